@@ -1,0 +1,19 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+
+namespace gate {
+
+// How the typed road's HTTP client is set up. The defaults are those of the system's client.
+struct TransportOptions {
+  // PEM file of trusted roots in place of the system's store (empty: the system's store).
+  std::string caFile;
+  // Limit on connecting (TCP and TLS together).
+  std::chrono::milliseconds connectTimeout{60000};
+  // Limit on silence while the answer is awaited or read.
+  std::chrono::milliseconds receiveTimeout{60000};
+  long maxRedirects = 10;
+};
+
+}  // namespace gate

@@ -1,0 +1,40 @@
+#pragma once
+// Owning handles for libxml2 objects; raw pointers from these never outlive their owner.
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/xmlsave.h>
+
+#include <memory>
+
+namespace gate::xml {
+
+struct DocDeleter {
+  void operator()(xmlDoc* doc) const noexcept { xmlFreeDoc(doc); }
+};
+using DocPtr = std::unique_ptr<xmlDoc, DocDeleter>;
+
+struct ParserCtxtDeleter {
+  void operator()(xmlParserCtxt* ctxt) const noexcept { xmlFreeParserCtxt(ctxt); }
+};
+using ParserCtxtPtr = std::unique_ptr<xmlParserCtxt, ParserCtxtDeleter>;
+
+struct BufferDeleter {
+  void operator()(xmlBuffer* buf) const noexcept { xmlBufferFree(buf); }
+};
+using BufferPtr = std::unique_ptr<xmlBuffer, BufferDeleter>;
+
+struct XmlCharDeleter {
+  void operator()(xmlChar* text) const noexcept { xmlFree(text); }
+};
+using XmlCharPtr = std::unique_ptr<xmlChar, XmlCharDeleter>;
+
+struct NodeDeleter {
+  void operator()(xmlNode* node) const noexcept { xmlFreeNode(node); }
+};
+using NodePtr = std::unique_ptr<xmlNode, NodeDeleter>;
+
+inline const char* Chars(const xmlChar* text) { return reinterpret_cast<const char*>(text); }
+inline const xmlChar* XmlChars(const char* text) { return reinterpret_cast<const xmlChar*>(text); }
+
+}  // namespace gate::xml

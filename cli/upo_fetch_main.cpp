@@ -1,1 +1,40 @@
-int main() { return 0; }
+// upo-fetch: the window's request commands, run headlessly for scripts and batches.
+
+#include <iostream>
+
+#include "cli/fetch_options.h"
+#include "cli/fetch_session.h"
+#include "cli/result_report.h"
+#include "gateway/contract/contract.h"
+
+namespace {
+constexpr int kAllReceived = 0;
+constexpr int kSomeNotReceived = 1;
+}  // namespace
+
+int main(int argc, char** argv) {
+  cli::ParsedCommandLine parsed = cli::ParseCommandLine(argc, argv);
+  if (!parsed.options) return parsed.exitCode;
+  const cli::FetchOptions& options = *parsed.options;
+
+  gate::RegisterGateService();
+  cli::FetchSession session(options, options.verbose ? &std::cerr : nullptr);
+  // One UPO and nowhere to save it: its bytes are the data, so `upo-fetch REF > upo.xml` works.
+  const bool upoToStdout = !options.json && options.refIds.size() == 1 && !options.out && !options.outDir;
+
+  int exitCode = kAllReceived;
+  for (const std::string& refId : options.refIds) {
+    cli::FetchResult result = session.Fetch(refId);
+    if (!result.upoReceived || result.saveError) exitCode = kSomeNotReceived;
+    if (options.json) {
+      std::cout << cli::JsonLine(result) << '\n' << std::flush;
+      if (result.saveError) std::cerr << "upo-fetch: " << refId << ": cannot save the UPO: " << *result.saveError << '\n';
+    } else if (upoToStdout && result.upoReceived) {
+      session.WriteUpo(std::cout);
+      std::cout.flush();
+    } else {
+      cli::ReportForPeople(result, options.verbose, std::cout, std::cerr);
+    }
+  }
+  return exitCode;
+}

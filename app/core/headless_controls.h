@@ -1,0 +1,60 @@
+#pragma once
+// The main window's controls held as plain values: the console tool's stand-in for the window,
+// so upo-fetch (and the tests) run the very code of the window's buttons.
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "app/core/form_controls.h"
+
+namespace app {
+
+class HeadlessControls : public FormControls {
+ public:
+  // `log`, when given, also receives every line the commands append to the memo.
+  explicit HeadlessControls(std::ostream* log = nullptr) : log_(log) {}
+
+  void SetIdxText(std::string text) { idx_ = std::move(text); }
+  void SetBramkaIndex(int index) { bramka_ = index; }
+  void SetLanguage(int index, std::string text) {
+    language_ = index;
+    languageText_ = std::move(text);
+  }
+
+  std::string IdxText() const override { return idx_; }
+  int BramkaIndex() const override { return bramka_; }
+  int LanguageIndex() const override { return language_; }
+  std::string LanguageText() const override { return languageText_; }
+  std::string StatusOpisText() const override { return statusOpis_; }
+
+  void SetRequestButtonsEnabled(bool enabled) override { requestButtonsEnabled_ = enabled; }
+  void SetSaveUpoEnabled(bool enabled) override { saveUpoEnabled_ = enabled; }
+  void SetStatusText(const std::string& text) override { status_ = text; }
+  void SetStatusOpisText(const std::string& text) override { statusOpis_ = text; }
+  void SetMemoText(const std::string& text) override;
+  void AppendMemoLine(const std::string& line) override;
+  void ProcessPendingEvents() override {}
+  void RestoreDefaultCursor() override {}
+
+  // The UPO-received state is the one in which "Save UPO" is enabled.
+  bool UpoReceived() const { return saveUpoEnabled_; }
+  const std::string& StatusText() const { return status_; }
+  const std::vector<std::string>& MemoLines() const { return memo_; }
+  // The memo's lines joined by "\n", without a line break after the last.
+  std::string MemoText() const;
+
+ private:
+  std::ostream* log_;
+  std::string idx_;
+  int bramka_ = 0;
+  int language_ = 0;
+  std::string languageText_ = "pl";
+  bool requestButtonsEnabled_ = true;
+  bool saveUpoEnabled_ = false;
+  std::string status_;
+  std::string statusOpis_;
+  std::vector<std::string> memo_;
+};
+
+}  // namespace app

@@ -1,0 +1,94 @@
+#include "app/core/rio_command.h"
+
+#include <memory>
+#include <string>
+
+#include "app/core/command_texts.h"
+#include "app/core/upo_form.h"
+#include "gateway/base/errors.h"
+#include "gateway/contract/contract.h"
+#include "gateway/typed_proxy/typed_proxy.h"
+
+namespace app {
+namespace {
+
+enum LanguagePosition { kPolish = 0, kEnglish = 1, kGerman = 2 };
+
+void SetRequestLanguage(gate::requestUPO& request, int position) {
+  switch (position) {
+    case kPolish:
+      request.set_language(gate::language2::pl2);
+      break;
+    case kEnglish:
+      request.set_language(gate::language2::en2);
+      break;
+    case kGerman:
+      request.set_language(gate::language2::de2);
+      break;
+    default:
+      break;  // no language element at all
+  }
+}
+
+}  // namespace
+
+void RequestUpoRio(UpoForm& form) {
+  FormControls& controls = form.Controls();
+  form.SetUpoState(false);
+  // Paints the reset and lets a click that was already waiting run to its end first.
+  controls.ProcessPendingEvents();
+
+  form.LogLine(rio::kLogCreateRequest);
+  std::unique_ptr<gate::requestUPO> request;
+  try {
+    request = std::make_unique<gate::requestUPO>();
+  } catch (...) {
+    form.LogLine(rio::kLogCreateRequestFailed);
+    return;
+  }
+  request->set_refId(controls.IdxText());
+  SetRequestLanguage(*request, controls.LanguageIndex());
+
+  form.LogLine(rio::kLogGetProxy);
+  std::unique_ptr<gate::GateServicePortType> gate;
+  try {
+    gate = gate::CreateGateProxy(form.GetGateURL(), form.TypedTransportOptions());
+  } catch (const gate::Exception& error) {
+    form.LogLine(rio::kLogGetProxyFailed + error.Message());
+    return;
+  }
+  if (!gate) {
+    form.LogLine(rio::kLogGateInactive);
+    return;
+  }
+
+  form.LogLine(rio::kLogBeforeCall);
+  form.LogLine(rio::kLogRequested + request->refId());
+  form.LogLine(rio::kLogCall);
+  std::unique_ptr<gate::requestUPOResponse> response;
+  try {
+    response = gate->requestUPO(*request);
+  } catch (const gate::Exception& error) {
+    form.LogLine(rio::kLogCallFailed + error.Message());
+    return;
+  }
+  if (!response) {
+    form.LogLine(rio::kLogNoResponse);
+    return;
+  }
+
+  controls.SetStatusText(std::to_string(response->status()));
+  controls.SetStatusOpisText(response->statusOpis());
+  if (response->status() == rio::kStatusUpoReady) {
+    try {
+      LoadUpo(form.XMLDocument1(), response->upo());
+      form.SetUpoState(true);
+    } catch (...) {
+      controls.AppendMemoLine(rio::kLogNoUpo);
+      controls.AppendMemoLine(response->statusOpis());
+    }
+  }
+  controls.RestoreDefaultCursor();
+}
+
+}  // namespace app

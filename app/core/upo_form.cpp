@@ -1,0 +1,45 @@
+#include "app/core/upo_form.h"
+
+namespace app {
+
+namespace {
+constexpr int kProductionGateIndex = 0;
+constexpr int kTestGateIndex = 1;
+constexpr const char* kUnknownStatus = "?";
+}  // namespace
+
+UpoForm::UpoForm(FormControls& controls, FormSettings settings)
+    : controls_(controls), settings_(std::move(settings)) {}
+
+void UpoForm::SetUpoState(bool upoReceived) {
+  controls_.SetRequestButtonsEnabled(!upoReceived);
+  controls_.SetSaveUpoEnabled(upoReceived);
+  if (upoReceived) {
+    controls_.SetMemoText(xmlDocument1_.XML());
+  } else {
+    controls_.SetStatusText(kUnknownStatus);
+    controls_.SetStatusOpisText(kUnknownStatus);
+    controls_.SetMemoText({});
+  }
+}
+
+std::string UpoForm::GetGateURL() const {
+  switch (controls_.BramkaIndex()) {
+    case kProductionGateIndex:
+      return settings_.productionUrl;
+    case kTestGateIndex:
+      return settings_.testUrl;
+    default:
+      return {};
+  }
+}
+
+void UpoForm::LogLine(const std::string& text) { controls_.AppendMemoLine(text); }
+
+gate::TransportOptions UpoForm::TypedTransportOptions() const {
+  gate::TransportOptions options;
+  options.caFile = settings_.trustFile;
+  return options;
+}
+
+}  // namespace app

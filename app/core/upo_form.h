@@ -1,0 +1,48 @@
+#pragma once
+// The part of the main window that the window program and the console tool share: the state
+// switch, the endpoint choice, the log, and the components that live as long as the window.
+
+#include <string>
+
+#include "app/core/form_controls.h"
+#include "app/upo_document/upo_document.h"
+#include "gateway/base/gateway_hosts.h"
+#include "gateway/transport/transport_options.h"
+
+namespace app {
+
+// Fixed when the window is made; nothing a user does at run time changes them.
+struct FormSettings {
+  std::string productionUrl = gate::ProductionEndpointUrl();
+  std::string testUrl = gate::TestEndpointUrl();
+  // PEM file of trusted roots used in place of the system's store by both roads (empty: system).
+  std::string trustFile;
+};
+
+class UpoForm {
+ public:
+  UpoForm(FormControls& controls, FormSettings settings);
+  UpoForm(const UpoForm&) = delete;
+  UpoForm& operator=(const UpoForm&) = delete;
+
+  // false: the ready state (request buttons on, "Save UPO" off, status "?", memo empty);
+  // true: the UPO-received state, the memo showing the UPO document's XML text.
+  void SetUpoState(bool upoReceived);
+  // The endpoint of the gateway selected in `bramka`, by its position in the list.
+  std::string GetGateURL() const;
+  // One more line at the end of the memo.
+  void LogLine(const std::string& text);
+
+  UpoDocument& XMLDocument1() { return xmlDocument1_; }
+  FormControls& Controls() { return controls_; }
+  const FormSettings& Settings() const { return settings_; }
+  // How the typed road's transport is set up for this window.
+  gate::TransportOptions TypedTransportOptions() const;
+
+ private:
+  FormControls& controls_;
+  FormSettings settings_;
+  UpoDocument xmlDocument1_;
+};
+
+}  // namespace app

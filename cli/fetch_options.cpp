@@ -1,0 +1,120 @@
+#include "cli/fetch_options.h"
+
+#include <CLI/CLI.hpp>
+
+#include <array>
+#include <fstream>
+#include <iostream>
+
+namespace cli {
+namespace {
+
+constexpr int kUsageError = 2;
+constexpr std::array kGateways{"mf", "test"};
+constexpr std::array kLanguages{"pl", "en", "de"};
+
+template <std::size_t N>
+int PositionOf(const std::array<const char*, N>& items, const std::string& value) {
+  for (std::size_t i = 0; i < N; ++i) {
+    if (value == items[i]) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+struct UsageError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+std::vector<std::string> ReadRefIdFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw UsageError("cannot read --from-file " + path);
+  std::vector<std::string> refIds;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty()) refIds.push_back(line);
+  }
+  if (in.bad()) throw UsageError("cannot read --from-file " + path);
+  return refIds;
+}
+
+}  // namespace
+
+ParsedCommandLine ParseCommandLine(int argc, char** argv) {
+  CLI::App app{"Asks the e-Deklaracje gateway for the UPO of one or more filings.", "upo-fetch"};
+  app.set_version_flag("--version", std::string("upo-fetch ") + UPO_VERSION);
+  app.get_formatter()->column_width(24);
+
+  FetchOptions options;
+  std::string road = "rio";
+  std::string gateway = "mf";
+  std::string language = "pl";
+  std::string url;
+  std::string out;
+  std::string outDir;
+  std::string fromFile;
+
+  app.add_option("--road", road, "which command runs: rio (typed proxy) or soap (hand-built request)")
+      ->check(CLI::IsMember({"rio", "soap"}))
+      ->capture_default_str();
+  app.add_option("--gateway", gateway, "endpoint from the gateway list: mf or test")
+      ->check(CLI::IsMember({"mf", "test"}))
+      ->capture_default_str();
+  auto* urlOption = app.add_option("--url", url, "this endpoint URL instead of --gateway");
+  app.add_option("--cafile", options.caFile, "trust the root certificates in this PEM file instead of the system's");
+  app.add_option("--lang", language, "language of the answer: pl, en or de")
+      ->check(CLI::IsMember({"pl", "en", "de"}))
+      ->capture_default_str();
+  auto* outOption = app.add_option("--out", out, "with one reference number: save its UPO to this file");
+  auto* outDirOption = app.add_option("--out-dir", outDir, "save each received UPO to DIR/NAME.xml");
+  app.add_flag("--json", options.json, "one JSON object a reference number, one line each");
+  app.add_flag("-v,--verbose", options.verbose, "the command's log lines also on standard error");
+  auto* fromFileOption = app.add_option("--from-file", fromFile, "reference numbers, one a line");
+  app.add_option("REFID", options.refIds, "reference numbers of earlier filings");
+  fromFileOption->excludes("REFID");
+  outOption->excludes(outDirOption);
+
+  auto usageError = [&](const std::string& message) {
+    std::cerr << "upo-fetch: " << message << "\n"
+              << "Usage: upo-fetch [OPTIONS] REFID...  |  upo-fetch [OPTIONS] --from-file FILE\n"
+              << "Run with --help for more information.\n";
+    return ParsedCommandLine{std::nullopt, kUsageError};
+  };
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return ParsedCommandLine{std::nullopt, app.exit(e)};
+  } catch (const CLI::CallForVersion& e) {
+    return ParsedCommandLine{std::nullopt, app.exit(e)};
+  } catch (const CLI::ParseError& e) {
+    return usageError(e.what());
+  }
+
+  try {
+    if (*fromFileOption) options.refIds = ReadRefIdFile(fromFile);
+  } catch (const UsageError& e) {
+    return usageError(e.what());
+  }
+  if (options.refIds.empty() && !*fromFileOption) return usageError("no reference number given");
+  if (*outOption && options.refIds.size() != 1) return usageError("--out needs exactly one reference number");
+  options.road = road == "soap" ? Road::Soap : Road::Rio;
+  if (options.road == Road::Soap && !SoapRoadAvailable()) {
+    return usageError("--road soap is not available in this build");
+  }
+  options.gatewayIndex = PositionOf(kGateways, gateway);
+  options.languageIndex = PositionOf(kLanguages, language);
+  options.languageText = language;
+  if (*urlOption) options.url = url;
+  if (*outOption) options.out = out;
+  if (*outDirOption) options.outDir = outDir;
+  return ParsedCommandLine{std::move(options), 0};
+}
+
+}  // namespace cli
+
+namespace cli {
+
+bool SoapRoadAvailable() { return false; }
+
+}  // namespace cli

@@ -1,0 +1,80 @@
+#include "cli/fetch_session.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "app/core/error_display.h"
+#include "app/core/rio_command.h"
+#include "app/core/soap_command.h"
+#include "cli/safe_file_name.h"
+#include "gateway/base/errors.h"
+
+namespace cli {
+namespace {
+
+constexpr const char* kUpoFileExtension = ".xml";
+
+app::FormSettings SettingsFor(const FetchOptions& options) {
+  app::FormSettings settings;
+  if (options.url) {
+    settings.productionUrl = *options.url;
+    settings.testUrl = *options.url;
+  }
+  settings.trustFile = options.caFile;
+  return settings;
+}
+
+}  // namespace
+
+FetchSession::FetchSession(const FetchOptions& options, std::ostream* verboseLog)
+    : options_(options), controls_(verboseLog), form_(controls_, SettingsFor(options)) {
+  controls_.SetBramkaIndex(options.gatewayIndex);
+  controls_.SetLanguage(options.languageIndex, options.languageText);
+}
+
+FetchResult FetchSession::Fetch(const std::string& refId) {
+  FetchResult result;
+  result.refId = refId;
+  result.road = options_.road;
+  controls_.SetIdxText(refId);
+  try {
+    if (options_.road == Road::Soap) {
+      app::RequestUpoSoap(form_);
+    } else {
+      app::RequestUpoRio(form_);
+    }
+  } catch (...) {
+    result.error = app::ErrorDisplayText(std::current_exception());
+  }
+  result.upoReceived = controls_.UpoReceived();
+  result.status = controls_.StatusText();
+  result.statusOpis = controls_.StatusOpisText();
+  result.memo = controls_.MemoText();
+
+  std::optional<std::string> target;
+  if (options_.out) {
+    target = *options_.out;
+  } else if (options_.outDir) {
+    target = (std::filesystem::path(*options_.outDir) / (SafeFileName(refId) + kUpoFileExtension)).string();
+  }
+  if (result.upoReceived && target) {
+    try {
+      if (options_.outDir) {
+        std::error_code ec;
+        std::filesystem::create_directories(*options_.outDir, ec);
+        if (ec) throw gate::Exception(ec.message());
+      }
+      form_.XMLDocument1().SaveToFile(*target);
+      result.saved = target;
+    } catch (const std::exception& error) {
+      result.saveError = error.what();
+    }
+  }
+  return result;
+}
+
+void FetchSession::WriteUpo(std::ostream& out) { out << form_.XMLDocument1().FileBytes(); }
+
+}  // namespace cli

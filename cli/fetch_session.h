@@ -1,0 +1,42 @@
+#pragma once
+// One run of upo-fetch: one console window for the whole run (as the window lives across
+// presses), one command a reference number.
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+#include "app/core/upo_form.h"
+#include "app/core/headless_controls.h"
+#include "cli/fetch_options.h"
+
+namespace cli {
+
+struct FetchResult {
+  std::string refId;
+  Road road = Road::Rio;
+  bool upoReceived = false;
+  std::string status;
+  std::string statusOpis;
+  std::string memo;
+  std::optional<std::string> error;  // what the error display would show
+  std::optional<std::string> saved;  // where the UPO went
+  std::optional<std::string> saveError;
+};
+
+class FetchSession {
+ public:
+  // `verboseLog` receives the commands' log lines as they are written (may be null).
+  FetchSession(const FetchOptions& options, std::ostream* verboseLog);
+
+  FetchResult Fetch(const std::string& refId);
+  // The bytes "Save UPO" would write for the UPO received last.
+  void WriteUpo(std::ostream& out);
+
+ private:
+  const FetchOptions& options_;
+  app::HeadlessControls controls_;
+  app::UpoForm form_;
+};
+
+}  // namespace cli

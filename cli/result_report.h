@@ -1,0 +1,18 @@
+#pragma once
+// How upo-fetch reports each reference number: JSON lines for scripts, or text for people.
+
+#include <iosfwd>
+#include <string>
+
+#include "cli/fetch_session.h"
+
+namespace cli {
+
+// One JSON object on one line (no line break), every key present.
+std::string JsonLine(const FetchResult& result);
+
+// A line of data for people on `out` ("REFID<TAB>STATUS<TAB>DESCRIPTION[<TAB>SAVED PATH]"), and
+// what went wrong on `err`.
+void ReportForPeople(const FetchResult& result, bool logAlreadyShown, std::ostream& out, std::ostream& err);
+
+}  // namespace cli

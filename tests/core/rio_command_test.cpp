@@ -1,0 +1,182 @@
+// The "requestUPO / RIO" command end to end: headless controls, the typed proxy, its transport,
+// and the local TLS gateway.
+
+#include "app/core/rio_command.h"
+
+#include <gtest/gtest.h>
+
+#include "app/core/headless_controls.h"
+#include "app/core/upo_form.h"
+#include "gateway/contract/contract.h"
+#include "tests/support/gateway_answers.h"
+#include "tests/support/test_gateway.h"
+
+namespace {
+
+using testgw::HttpAnswer;
+using testgw::Reaction;
+
+const std::vector<std::string> kLogUpToCall = {
+    "#1 - \"requestUPO.Create\"", "#2 - Get_eUPO()", "#3 - before: gate.requestUPO(req)",
+    "#4 Zadano : REF-1", "#5 \"gate.requestUPO(req)\""};
+
+std::vector<std::string> LogThen(std::initializer_list<std::string> more) {
+  std::vector<std::string> lines = kLogUpToCall;
+  lines.insert(lines.end(), more);
+  return lines;
+}
+
+std::string XmlAnswer(int status, const std::string& body) {
+  return HttpAnswer(status, status == 200 ? "OK" : "Internal Server Error",
+                    {"Content-Type: text/xml; charset=utf-8", "Connection: close"}, body);
+}
+
+std::string Envelope(const std::string& bodyContent) {
+  return "<soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+         "xmlns:ns=\"https://bramka.e-deklaracje.mf.gov.pl/xsd\"><soapenv:Body>" +
+         bodyContent + "</soapenv:Body></soapenv:Envelope>";
+}
+
+class RioCommandTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    gate::RegisterGateService();
+    controls.SetIdxText("REF-1");
+  }
+
+  void Press(testgw::Reaction reaction) {
+    gateway.Enqueue(std::move(reaction));
+    app::RequestUpoRio(form);
+  }
+
+  testgw::TestGateway gateway;
+  app::HeadlessControls controls;
+  app::UpoForm form{controls, app::FormSettings{gateway.Url(), gateway.Url(), testgw::TestPki::Get().rootCaFile}};
+};
+
+TEST_F(RioCommandTest, StatusTwoHundredLoadsTheUpoAndShowsItsText) {
+  for (auto carrier : {testgw::UpoCarrier::Cdata, testgw::UpoCarrier::EscapedText}) {
+    const std::string upo = testgw::SampleUpo();
+    Press(Reaction::Reply(testgw::RequestUpoHttpAnswer(upo, 200, "Dokument przyjęty", carrier)));
+    EXPECT_TRUE(controls.UpoReceived());
+    EXPECT_EQ(controls.StatusText(), "200");
+    EXPECT_EQ(controls.StatusOpisText(), "Dokument przyjęty");
+    EXPECT_EQ(controls.MemoText().rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", 0), 0u);
+    EXPECT_NE(controls.MemoText().find("Potwierdzenie"), std::string::npos);
+  }
+}
+
+TEST_F(RioCommandTest, RequestCarriesTheReferenceNumberAndTheLanguageByPosition) {
+  struct Case {
+    int position;
+    const char* expected;
+  };
+  for (Case c : {Case{0, "<language>pl</language>"}, Case{1, "<language>en</language>"},
+                 Case{2, "<language>de</language>"}}) {
+    controls.SetLanguage(c.position, "");
+    controls.SetIdxText("A&B<ż>");
+    Press(Reaction::Reply(XmlAnswer(200, Envelope("<ns:requestUPOResponse><ns:status>300</ns:status>"
+                                                  "</ns:requestUPOResponse>"))));
+    const std::string request = gateway.Requests().back().bytes;
+    EXPECT_NE(request.find("<refId>A&amp;B&lt;ż&gt;</refId>"), std::string::npos) << request;
+    EXPECT_NE(request.find(c.expected), std::string::npos) << request;
+    EXPECT_NE(request.find("SOAPAction: \"urn:requestUPO\"\r\n"), std::string::npos);
+  }
+  controls.SetLanguage(7, "");
+  Press(Reaction::Reply(XmlAnswer(200, Envelope("<ns:requestUPOResponse/>"))));
+  EXPECT_EQ(gateway.Requests().back().bytes.find("<language>"), std::string::npos);
+}
+
+struct Outcome {
+  const char* name;
+  testgw::Reaction reaction;
+  std::string status;
+  std::string statusOpis;
+  std::vector<std::string> memo;
+};
+
+class RioOutcomes : public RioCommandTest, public testing::WithParamInterface<Outcome> {};
+
+TEST_P(RioOutcomes, EachAnswerLeavesTheWindowReadyWithItsLog) {
+  Press(GetParam().reaction);
+  EXPECT_FALSE(controls.UpoReceived());
+  EXPECT_EQ(controls.StatusText(), GetParam().status);
+  EXPECT_EQ(controls.StatusOpisText(), GetParam().statusOpis);
+  std::vector<std::string> expected = GetParam().memo;
+  for (auto& line : expected) {
+    if (auto at = line.find("%URL%"); at != std::string::npos) line.replace(at, 5, gateway.Url());
+  }
+  EXPECT_EQ(controls.MemoLines(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, RioOutcomes,
+    testing::Values(
+        Outcome{"OtherStatus",
+                Reaction::Reply(XmlAnswer(200, Envelope("<ns:requestUPOResponse><ns:status>301</ns:status>"
+                                                        "<ns:statusOpis>W trakcie</ns:statusOpis>"
+                                                        "</ns:requestUPOResponse>"))),
+                "301", "W trakcie", LogThen({})},
+        Outcome{"UpoNotXml",
+                Reaction::Reply(XmlAnswer(200, Envelope("<ns:requestUPOResponse><ns:upo>not xml</ns:upo>"
+                                                        "<ns:status>200</ns:status><ns:statusOpis>OK</ns:statusOpis>"
+                                                        "</ns:requestUPOResponse>"))),
+                "200", "OK", LogThen({"Brak informacji dodatkowytch", "OK"})},
+        Outcome{"NoStatusElement", Reaction::Reply(XmlAnswer(200, Envelope("<ns:requestUPOResponse/>"))), "0", "",
+                LogThen({})},
+        Outcome{"Fault", Reaction::Reply(XmlAnswer(500, testgw::FaultEnvelope("Brak dokumentu"))), "?", "?",
+                LogThen({"Obiekt zwrócił komunikat błędu:", "Brak dokumentu"})},
+        Outcome{"NoResponseElement", Reaction::Reply(XmlAnswer(200, Envelope(""))), "?", "?",
+                LogThen({"#99 - Błąd odebrania potwierdzenia ..."})},
+        Outcome{"NotXml", Reaction::Reply(XmlAnswer(200, "<<<")), "?", "?",
+                LogThen({"Obiekt zwrócił komunikat błędu:", "StartTag: invalid element name", "Line: 1",
+                         "<<<"})},
+        Outcome{"HtmlAnswer",
+                Reaction::Reply(HttpAnswer(200, "OK", {"Content-Type: text/html", "Connection: close"}, "<p/>")),
+                "?", "?",
+                LogThen({"Obiekt zwrócił komunikat błędu:",
+                         "Received content of invalid Content-Type setting: text/html - SOAP expects \"text/xml\""})},
+        Outcome{"NotFound",
+                Reaction::Reply(HttpAnswer(404, "Not Found", {"Content-Type: text/html", "Connection: close"}, "")),
+                "?", "?", LogThen({"Obiekt zwrócił komunikat błędu:", "Not Found (404) - '%URL%'"})}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(RioCommandTest, FailuresAfterAReceivedUpoKeepTheDocumentUntilTheNextLoad) {
+  const std::string upo = testgw::SampleUpo();
+  Press(Reaction::Reply(testgw::RequestUpoHttpAnswer(upo, 200, "OK")));
+  ASSERT_TRUE(controls.UpoReceived());
+  const std::string shown = form.XMLDocument1().XML();
+  Press(Reaction::Reply(XmlAnswer(500, testgw::FaultEnvelope("Serwer zajęty"))));
+  EXPECT_FALSE(controls.UpoReceived());
+  EXPECT_TRUE(form.XMLDocument1().Active());
+  EXPECT_EQ(form.XMLDocument1().XML(), shown);
+}
+
+TEST(RioCommand, UnreachableGatewayLogsTheTransportErrorWithUrlAndAction) {
+  gate::RegisterGateService();
+  std::string url;
+  {
+    testgw::TestGateway closed;  // a port that was just free again
+    url = closed.Url();
+  }
+  app::HeadlessControls controls;
+  app::UpoForm form{controls, app::FormSettings{url, url, testgw::TestPki::Get().rootCaFile}};
+  controls.SetIdxText("REF-1");
+  app::RequestUpoRio(form);
+  ASSERT_EQ(controls.MemoLines().size(), 7u);
+  EXPECT_EQ(controls.MemoLines()[5], "Obiekt zwrócił komunikat błędu:");
+  const std::string& message = controls.MemoLines()[6];
+  EXPECT_NE(message.find(" - URL:" + url + " - SOAPAction:urn:requestUPO"), std::string::npos) << message;
+}
+
+TEST(RioCommand, RefusedUrlIsLoggedAtTheProxyStep) {
+  gate::RegisterGateService();
+  app::HeadlessControls controls;
+  app::UpoForm form{controls, app::FormSettings{"ftp://example/", "", ""}};
+  app::RequestUpoRio(form);
+  EXPECT_EQ(controls.MemoLines(),
+            (std::vector<std::string>{"#1 - \"requestUPO.Create\"", "#2 - Get_eUPO()", "Błąd Get_eUPO()",
+                                      "Invalid url 'ftp://example/' - only supports 'http' and 'https' schemes"}));
+}
+
+}  // namespace

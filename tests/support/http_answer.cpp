@@ -1,0 +1,73 @@
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "tests/support/test_gateway.h"
+
+namespace testgw {
+namespace {
+
+constexpr std::string_view kContentLength = "content-length";
+
+bool NamesContentLength(std::string_view headerLine) {
+  const auto colon = headerLine.find(':');
+  if (colon == std::string_view::npos) return false;
+  std::string_view name = headerLine.substr(0, colon);
+  while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.remove_suffix(1);
+  return name.size() == kContentLength.size() &&
+         std::equal(name.begin(), name.end(), kContentLength.begin(),
+                    [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+}
+
+}  // namespace
+
+Reaction Reaction::Reply(std::string raw, bool keepOpen) {
+  Reaction reaction;
+  reaction.kind = Kind::Reply;
+  reaction.bytes = std::move(raw);
+  reaction.keepOpen = keepOpen;
+  return reaction;
+}
+
+Reaction Reaction::Silence() {
+  Reaction reaction;
+  reaction.kind = Kind::Silence;
+  return reaction;
+}
+
+Reaction Reaction::CloseWithoutReply() {
+  Reaction reaction;
+  reaction.kind = Kind::CloseWithoutReply;
+  return reaction;
+}
+
+std::string HttpAnswer(int status, const std::string& reason, const std::vector<std::string>& headers,
+                       const std::string& body, bool addContentLength, const std::string& version) {
+  std::string answer;
+  answer.reserve(body.size() + 256);
+  answer += version;
+  answer += ' ';
+  answer += std::to_string(status);
+  answer += ' ';
+  answer += reason;
+  answer += "\r\n";
+  bool hasContentLength = false;
+  for (const std::string& line : headers) {
+    hasContentLength = hasContentLength || NamesContentLength(line);
+    answer += line;
+    answer += "\r\n";
+  }
+  if (addContentLength && !hasContentLength) {
+    answer += "Content-Length: ";
+    answer += std::to_string(body.size());
+    answer += "\r\n";
+  }
+  answer += "\r\n";
+  answer += body;
+  return answer;
+}
+
+}  // namespace testgw

@@ -13,21 +13,48 @@ namespace {
 
 constexpr std::size_t kSourceLineExcerpt = 40;
 constexpr const char* kDoctypeRefused = "Document type declarations are not allowed";
-
-struct ParseGuard {
-  bool doctypeSeen = false;
-};
-
-// Called by the parser at "<!DOCTYPE name ...": stop right there, before the subset is read.
-void RefuseInternalSubset(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
-  auto* ctxt = static_cast<xmlParserCtxt*>(ctx);
-  static_cast<ParseGuard*>(ctxt->_private)->doctypeSeen = true;
-  xmlStopParser(ctxt);
-}
+constexpr const char* kInvalidXml = "Invalid XML";
 
 std::string TrimLineBreaks(std::string text) {
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
   return text;
+}
+
+struct ParseGuard {
+  bool doctypeSeen = false;
+  ParseFailure doctype;
+  // Stopping the parser empties its input, so the place is noted when the parser complains.
+  bool complained = false;
+  ParseFailure firstComplaint;
+};
+
+std::size_t InputOffset(xmlParserCtxt* ctxt) {
+  long consumed = xmlByteConsumed(ctxt);
+  return consumed > 0 ? static_cast<std::size_t>(consumed) : 0;
+}
+
+// Called by the parser at "<!DOCTYPE name ...": stop right there, before the subset is read.
+void RefuseInternalSubset(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
+  auto* ctxt = static_cast<xmlParserCtxt*>(ctx);
+  auto* guard = static_cast<ParseGuard*>(ctxt->_private);
+  guard->doctypeSeen = true;
+  guard->doctype.reason = kDoctypeRefused;
+  guard->doctype.line = ctxt->input ? ctxt->input->line : 1;
+  guard->doctype.column = ctxt->input ? ctxt->input->col : 0;
+  guard->doctype.byteOffset = InputOffset(ctxt);
+  xmlStopParser(ctxt);
+}
+
+void NoteFirstComplaint(void* ctx, xmlError* error) {
+  auto* ctxt = static_cast<xmlParserCtxt*>(ctx);
+  auto* guard = static_cast<ParseGuard*>(ctxt->_private);
+  // Namespace and validity complaints leave the text well-formed; only a fatal one says why it is not.
+  if (guard->complained || !error || error->level != XML_ERR_FATAL) return;
+  guard->complained = true;
+  guard->firstComplaint.reason = error->message ? TrimLineBreaks(error->message) : kInvalidXml;
+  guard->firstComplaint.line = error->line > 0 ? error->line : 1;
+  guard->firstComplaint.column = error->int2;
+  guard->firstComplaint.byteOffset = InputOffset(ctxt);
 }
 
 // The first characters (not bytes) of line `lineNumber` of the source text.
@@ -53,17 +80,18 @@ std::string SourceLineExcerpt(std::string_view source, int lineNumber) {
                                                          "\r\n", SourceLineExcerpt(source, line)}));
 }
 
-}  // namespace
-
-DocPtr ParseDocument(std::string_view bytes, const ParseOptions& options) {
+// Parses under the guard; null when the text was refused or is not well-formed, and then
+// `lastComplaint` holds the parser's last complaint.
+DocPtr GuardedParse(std::string_view bytes, const ParseOptions& options, ParseGuard& guard,
+                    ParseFailure& lastComplaint) {
   if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
     throw EDOMParseError("Document too large");
   }
   ParserCtxtPtr ctxt(xmlNewParserCtxt());
   if (!ctxt) throw std::bad_alloc();
-  ParseGuard guard;
   ctxt->_private = &guard;
   ctxt->sax->internalSubset = RefuseInternalSubset;
+  ctxt->sax->serror = NoteFirstComplaint;
 
   int flags = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE;
   if (!options.keepBlankText) flags |= XML_PARSE_NOBLANKS;
@@ -74,14 +102,36 @@ DocPtr ParseDocument(std::string_view bytes, const ParseOptions& options) {
   }
   DocPtr doc(xmlCtxtReadMemory(ctxt.get(), bytes.data(), static_cast<int>(bytes.size()), nullptr,
                                encoding, flags));
-  if (guard.doctypeSeen) {
-    RaiseParseError(bytes, kDoctypeRefused, ctxt->input ? ctxt->input->line : 1);
-  }
+  if (guard.doctypeSeen) return nullptr;
   if (!doc || !ctxt->wellFormed) {
     const xmlError* error = xmlCtxtGetLastError(ctxt.get());
-    std::string reason = error && error->message ? TrimLineBreaks(error->message) : "Invalid XML";
-    int line = error && error->line > 0 ? error->line : 1;
-    RaiseParseError(bytes, reason, line);
+    lastComplaint.reason = error && error->message ? TrimLineBreaks(error->message) : kInvalidXml;
+    lastComplaint.line = error && error->line > 0 ? error->line : 1;
+    lastComplaint.column = error ? error->int2 : 0;
+    return nullptr;
+  }
+  return doc;
+}
+
+}  // namespace
+
+DocPtr TryParseDocument(std::string_view bytes, const ParseOptions& options, ParseFailure& failure) {
+  ParseGuard guard;
+  ParseFailure lastComplaint;
+  DocPtr doc = GuardedParse(bytes, options, guard, lastComplaint);
+  if (!doc) {
+    failure = guard.doctypeSeen ? guard.doctype : guard.complained ? guard.firstComplaint : lastComplaint;
+  }
+  return doc;
+}
+
+DocPtr ParseDocument(std::string_view bytes, const ParseOptions& options) {
+  ParseGuard guard;
+  ParseFailure lastComplaint;
+  DocPtr doc = GuardedParse(bytes, options, guard, lastComplaint);
+  if (!doc) {
+    if (guard.doctypeSeen) RaiseParseError(bytes, kDoctypeRefused, guard.doctype.line);
+    RaiseParseError(bytes, lastComplaint.reason, lastComplaint.line);
   }
   return doc;
 }

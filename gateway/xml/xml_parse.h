@@ -2,6 +2,8 @@
 // The one guarded way into libxml2's parser: a document type declaration is refused before
 // anything in it is read, nothing is fetched from outside, nothing is validated.
 
+#include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "gateway/xml/xml_ptr.h"
@@ -15,6 +17,18 @@ struct ParseOptions {
   // nothing about its bytes. Otherwise the encoding comes from a BOM, the declaration, or UTF-8.
   bool textIsUtf8 = false;
 };
+
+// Why and where a text was refused: the parser's first fatal complaint, or the refusal of a document
+// type declaration.
+struct ParseFailure {
+  std::string reason;  // without the parser's trailing line break
+  int line = 1;
+  int column = 0;
+  std::size_t byteOffset = 0;  // input bytes read when the complaint was raised
+};
+
+// As ParseDocument, but a text that is not well-formed gives null and fills `failure`.
+DocPtr TryParseDocument(std::string_view bytes, const ParseOptions& options, ParseFailure& failure);
 
 // Parses `bytes`; raises EDOMParseError with the message "%s%s%s: %d%s%s" (reason, CR LF,
 // "Line", line number, CR LF, the first 40 characters of the offending line).

@@ -1,0 +1,221 @@
+#include "gateway/soap/el_xml_soap_client.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "gateway/base/errors.h"
+#include "gateway/base/text_format.h"
+#include "gateway/https/el_https_client.h"
+#include "gateway/soap/el_xml_dom_lookup.h"
+#include "gateway/soap/el_xml_reader.h"
+#include "gateway/soap/el_xml_writer.h"
+#include "gateway/soap/soap_constants.h"
+#include "gateway/soap/soap_messages.h"
+
+namespace gate {
+namespace {
+
+namespace sc = soap_constants;
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+  });
+}
+
+std::string NormaliseLineEnds(std::string_view value) {
+  std::string out;
+  out.reserve(value.size());
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    if (value[i] == '\r') {
+      out += '\n';
+      if (i + 1 < value.size() && value[i + 1] == '\n') ++i;
+    } else {
+      out += value[i];
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> PrefixWords(std::string_view setting) {
+  std::vector<std::string> words;
+  std::size_t start = 0;
+  while (start < setting.size()) {
+    std::size_t end = setting.find_first_of(" \t", start);
+    if (end == std::string_view::npos) end = setting.size();
+    if (end > start) words.emplace_back(setting.substr(start, end - start));
+    start = end + 1;
+  }
+  if (words.empty()) words.emplace_back(sc::kSOAP11DefaultPrefix);
+  return words;
+}
+
+std::string Qualified(const std::string& prefix, std::string_view localName) {
+  return prefix.empty() ? std::string(localName) : prefix + ":" + std::string(localName);
+}
+
+const TElXMLEncoder& SelectEncoder(const std::string& name) {
+  if (name.empty() || EqualsIgnoringCase(name, kUTF8Encoder.declarationName)) return kUTF8Encoder;
+  throw EElXMLSOAPError(FormatMessage(soap_messages::kUnsupportedEncoding, {name}));
+}
+
+// Replaces the first line whose name (the text before its first colon) matches, else appends.
+void SetCustomHeader(std::vector<std::string>& lines, std::string_view name, std::string_view value) {
+  std::string line = std::string(name) + ": " + std::string(value);
+  for (auto& existing : lines) {
+    std::string_view existingName = std::string_view(existing).substr(0, existing.find(':'));
+    if (EqualsIgnoringCase(existingName, name)) {
+      existing = std::move(line);
+      return;
+    }
+  }
+  lines.push_back(std::move(line));
+}
+
+bool IsAcceptedStatus(int status) {
+  return (status >= sc::kFirstSuccessStatus && status <= sc::kLastSuccessStatus) ||
+         (status >= sc::kFirstServerErrorStatus && status <= sc::kLastServerErrorStatus);
+}
+
+const TElXMLDOMElement* ChildElement(const TElXMLDOMNode* parent, std::string_view namespaceURI,
+                                     std::string_view localName) {
+  if (!parent) return nullptr;
+  for (const auto& child : parent->ChildNodes()) {
+    const TElXMLDOMElement* element = child->AsElement();
+    if (element && element->NamespaceURI() == namespaceURI && element->LocalName() == localName) {
+      return element;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+TElXMLSOAPClient::TElXMLSOAPClient() : encoding_(sc::kDefaultEncoding) {}
+
+TElXMLSOAPClient::~TElXMLSOAPClient() {
+  if (httpClient_) httpClient_->SetOutputStream(nullptr);
+}
+
+void TElXMLSOAPClient::SetHTTPClient(TElHTTPSClient* client) {
+  if (client != httpClient_) DetachReplyBuffer();
+  httpClient_ = client;
+}
+
+void TElXMLSOAPClient::SetSOAPAction(std::string action) {
+  soapAction_ = std::move(action);
+  soapActionAssigned_ = true;
+}
+
+void TElXMLSOAPClient::AddStringParameter(std::string_view name, std::string_view value) {
+  if (name.empty()) throw EElXMLSOAPError(soap_messages::kInvalidParameterName);
+  parameters_.push_back({std::string(name), operationNamespaceURI_, NormaliseLineEnds(value)});
+}
+
+void TElXMLSOAPClient::GenerateMessage() {
+  if (soapVersion_ != TElSOAPVersion::SOAP_v1_1) {
+    throw EElXMLSOAPError(soap_messages::kUnsupportedSOAPVersion);
+  }
+  const std::string envelopeNamespace(sc::kSOAP11EnvelopeNamespace);
+  std::vector<std::string> words = PrefixWords(soapPrefix_);
+  const std::string prefix = words.front() == sc::kDefaultNamespaceWord ? std::string() : words.front();
+
+  auto document = std::make_unique<TElXMLDOMDocument>();
+  auto* envelope = document->AppendChild(
+      std::make_unique<TElXMLDOMElement>(envelopeNamespace, Qualified(prefix, sc::kEnvelopeLocalName)));
+  for (const auto& word : words) {
+    std::string declaration = word == sc::kDefaultNamespaceWord ? "xmlns" : "xmlns:" + word;
+    envelope->SetAttributeNS(std::string(sc::kXmlnsNamespace), declaration, envelopeNamespace);
+  }
+  auto* body = envelope->AppendChild(
+      std::make_unique<TElXMLDOMElement>(envelopeNamespace, Qualified(prefix, sc::kBodyLocalName)));
+  body->SetAttributeNS(envelopeNamespace, Qualified(prefix, sc::kEncodingStyleLocalName),
+                       std::string(sc::kSOAP11EncodingNamespace));
+  auto* operation =
+      body->AppendChild(std::make_unique<TElXMLDOMElement>(operationNamespaceURI_, operationName_));
+  for (const auto& parameter : parameters_) {
+    auto* element =
+        operation->AppendChild(std::make_unique<TElXMLDOMElement>(parameter.namespaceURI, parameter.name));
+    if (!parameter.value.empty()) element->AppendChild(TElXMLDOMNode::MakeText(parameter.value));
+  }
+  request_ = std::move(document);
+}
+
+std::string TElXMLSOAPClient::SerializeMessage() {
+  if (!request_) GenerateMessage();
+  return WriteXMLDocument(*request_, SelectEncoder(encoding_));
+}
+
+void TElXMLSOAPClient::SendMessage() {
+  if (!request_) GenerateMessage();
+  DiscardReply();
+  if (!httpClient_) throw EElXMLSOAPError(soap_messages::kHTTPClientMissing);
+  const std::string request = SerializeMessage();
+  replyBuffer_ = std::make_unique<std::string>();
+  httpClient_->SetOutputStream(replyBuffer_.get());
+  PrepareRequestParameters();
+  try {
+    httpStatusCode_ = httpClient_->Post(url_, request);
+  } catch (...) {
+    DetachReplyBuffer();
+    replyBuffer_.reset();
+    throw;
+  }
+  TakeInReply();
+}
+
+void TElXMLSOAPClient::DiscardReply() {
+  faultString_.clear();
+  response_.reset();
+  if (httpClient_) httpClient_->SetOutputStream(nullptr);
+  replyBuffer_.reset();
+  httpStatusCode_ = 0;
+}
+
+// The HTTPS client must never be left writing into a buffer this client has released.
+void TElXMLSOAPClient::DetachReplyBuffer() {
+  if (httpClient_ && replyBuffer_ && httpClient_->OutputStream() == replyBuffer_.get()) {
+    httpClient_->SetOutputStream(nullptr);
+  }
+}
+
+void TElXMLSOAPClient::PrepareRequestParameters() {
+  auto& parameters = httpClient_->RequestParameters();
+  std::string contentType(sc::kSOAP11ContentType);
+  if (!encoding_.empty()) contentType += std::string(sc::kCharsetParameter) + encoding_;
+  parameters.ContentType = std::move(contentType);
+  if (soapActionAssigned_ || !soapAction_.empty()) {
+    SetCustomHeader(parameters.CustomHeaders, sc::kSOAPActionHeader, soapAction_);
+  }
+}
+
+void TElXMLSOAPClient::TakeInReply() {
+  if (!IsAcceptedStatus(httpStatusCode_)) {
+    throw EElXMLSOAPError(
+        FormatMessage(soap_messages::kUnexpectedStatusCode, {std::to_string(httpStatusCode_)}));
+  }
+  if (expectedResponseType_ == TElSOAPResponseType::srtNone ||
+      expectedResponseType_ == TElSOAPResponseType::srtStream) {
+    return;
+  }
+  response_ = ReadXMLDocument(*replyBuffer_);
+  if (expectedResponseType_ == TElSOAPResponseType::srtSOAPMessage &&
+      httpStatusCode_ >= sc::kFirstServerErrorStatus) {
+    RecordFault();
+  }
+}
+
+// Only what FaultString needs: Envelope/Body/Fault/faultstring, matched by namespace.
+void TElXMLSOAPClient::RecordFault() {
+  const TElXMLDOMElement* envelope = response_->DocumentElement();
+  if (!envelope || envelope->NamespaceURI() != sc::kSOAP11EnvelopeNamespace ||
+      envelope->LocalName() != sc::kEnvelopeLocalName) {
+    return;
+  }
+  const auto* body = ChildElement(envelope, sc::kSOAP11EnvelopeNamespace, sc::kBodyLocalName);
+  const auto* fault = ChildElement(body, sc::kSOAP11EnvelopeNamespace, sc::kFaultLocalName);
+  if (!fault) return;
+  faultString_ = NodeText(ChildElement(fault, "", sc::kFaultStringName));
+}
+
+}  // namespace gate

@@ -3,8 +3,8 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "app/upo_document/xml_declaration.h"
 #include "gateway/xml/xml_ptr.h"
 
 namespace app {
@@ -25,12 +25,20 @@ class UpoDocument {
   void SetEncoding(std::string_view name);
   // The text: on an active document the serialised tree, as lines each followed by CR LF.
   std::string XML();
-  // Writes the tree as UTF-8 to `path`; raises "No active document" when inactive.
+  // Writes the tree to `path` in the encoding its declaration names (UTF-8 after the load
+  // sequence, and when it names none); raises "No active document" when inactive.
   void SaveToFile(const std::string& path) const;
+  // The bytes that SaveToFile writes; raises "No active document" when inactive.
+  std::string FileBytes() const;
 
  private:
-  std::vector<std::string> lines_;
-  xml::DocPtr tree_;  // present while active; may be an empty document
+  // The line list, kept joined (each line followed by CR LF): that is the form in which it is
+  // parsed and read, and a 20 MiB UPO would otherwise cost a string per line.
+  std::string text_;
+  gate::xml::DocPtr tree_;  // present while active; may be an empty document
+  // The tree's XML declaration; libxml2 keeps none as a node, and with the text read as UTF-8
+  // whatever it declares, it does not keep the declared encoding either.
+  XmlDeclaration declaration_;
 };
 
 // The load sequence both request commands run on a received UPO text.

@@ -126,13 +126,10 @@ DocPtr TryParseDocument(std::string_view bytes, const ParseOptions& options, Par
 }
 
 DocPtr ParseDocument(std::string_view bytes, const ParseOptions& options) {
-  ParseGuard guard;
-  ParseFailure lastComplaint;
-  DocPtr doc = GuardedParse(bytes, options, guard, lastComplaint);
-  if (!doc) {
-    if (guard.doctypeSeen) RaiseParseError(bytes, kDoctypeRefused, guard.doctype.line);
-    RaiseParseError(bytes, lastComplaint.reason, lastComplaint.line);
-  }
+  // The first fatal complaint names the fault; later ones only echo its consequences.
+  ParseFailure failure;
+  DocPtr doc = TryParseDocument(bytes, options, failure);
+  if (!doc) RaiseParseError(bytes, failure.reason, failure.line);
   return doc;
 }
 

@@ -1,0 +1,123 @@
+#include "app/upo_document/replacing_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <random>
+#include <system_error>
+
+#include "app/upo_document/upo_document_texts.h"
+#include "gateway/base/errors.h"
+
+namespace app {
+namespace {
+
+constexpr std::size_t kWriteBlockSize = 256 * 1024;
+// Names are random, so a clash means another writer at the same moment; a few tries suffice.
+constexpr int kTemporaryNameAttempts = 16;
+constexpr std::string_view kTemporarySuffix = ".part-";
+// Enough of the target's name to tell whose the file is, short enough that the longest valid
+// target name still leaves room for the rest.
+constexpr std::size_t kTemporaryStemLength = 64;
+// The new file gets the mode a plain create would give (the process umask applies).
+constexpr mode_t kNewFileMode = 0666;
+constexpr mode_t kPermissionBits = 07777;
+
+[[noreturn]] void RaiseSystemError(int error) {
+  throw gate::Exception(upo_texts::FailureDescription(std::generic_category().message(error)));
+}
+
+std::string RandomSuffix() {
+  static thread_local std::mt19937_64 generator{std::random_device{}()};
+  constexpr char kDigits[] = "0123456789abcdef";
+  constexpr int kLength = 12;
+  constexpr unsigned kDigitBits = 4;
+  std::uint64_t value = generator();
+  std::string suffix;
+  for (int i = 0; i < kLength; ++i, value >>= kDigitBits) suffix += kDigits[value & 0xF];
+  return suffix;
+}
+
+}  // namespace
+
+ReplacingFile::ReplacingFile(const std::string& target) : target_(target) {
+  if (target_.empty()) RaiseSystemError(ENOENT);
+  if (!target_.has_filename()) RaiseSystemError(EISDIR);
+  std::filesystem::path folder = target_.parent_path();
+  std::string baseName =
+      "." + target_.filename().string().substr(0, kTemporaryStemLength) + std::string(kTemporarySuffix);
+  pending_.reserve(kWriteBlockSize);
+  for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
+    std::filesystem::path candidate = folder / (baseName + RandomSuffix());
+    int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
+    if (fd >= 0) {
+      descriptor_ = fd;
+      temporary_ = std::move(candidate);
+      break;
+    }
+    if (errno != EEXIST) RaiseSystemError(errno);
+  }
+  if (descriptor_ < 0) RaiseSystemError(EEXIST);
+  // Replacing a file keeps its permissions, as writing into it would have.
+  struct stat existing {};
+  if (::stat(target_.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
+    ::fchmod(descriptor_, existing.st_mode & kPermissionBits);
+  }
+}
+
+ReplacingFile::~ReplacingFile() {
+  if (committed_) return;
+  CloseDescriptor();
+  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+}
+
+bool ReplacingFile::Write(std::string_view bytes) noexcept {
+  if (error_ != 0 || descriptor_ < 0) return false;
+  if (pending_.size() + bytes.size() > kWriteBlockSize && !Flush()) return false;
+  if (bytes.size() >= kWriteBlockSize) return WriteAll(bytes);
+  pending_.append(bytes);
+  return true;
+}
+
+bool ReplacingFile::Flush() noexcept {
+  if (!WriteAll(pending_)) return false;
+  pending_.clear();
+  return true;
+}
+
+bool ReplacingFile::WriteAll(std::string_view bytes) noexcept {
+  while (!bytes.empty()) {
+    ssize_t written = ::write(descriptor_, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      error_ = errno;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+void ReplacingFile::RaiseWriteFailure() const { RaiseSystemError(error_ != 0 ? error_ : EIO); }
+
+void ReplacingFile::Commit() {
+  if (error_ != 0 || !Flush()) RaiseWriteFailure();
+  // On disk before it takes the old file's place, so that a crash cannot leave an empty file.
+  if (::fsync(descriptor_) != 0) RaiseSystemError(errno);
+  int fd = descriptor_;
+  descriptor_ = -1;
+  if (::close(fd) != 0) RaiseSystemError(errno);
+  if (std::rename(temporary_.c_str(), target_.c_str()) != 0) RaiseSystemError(errno);
+  committed_ = true;
+}
+
+void ReplacingFile::CloseDescriptor() noexcept {
+  if (descriptor_ >= 0) ::close(descriptor_);
+  descriptor_ = -1;
+}
+
+}  // namespace app

@@ -1,0 +1,161 @@
+#include "app/upo_document/upo_document.h"
+
+#include <exception>
+#include <new>
+#include <utility>
+
+#include "app/upo_document/crlf_lines.h"
+#include "app/upo_document/replacing_file.h"
+#include "app/upo_document/tree_writer.h"
+#include "app/upo_document/upo_document_texts.h"
+#include "gateway/base/errors.h"
+#include "gateway/xml/xml_parse.h"
+
+namespace app {
+namespace {
+
+// Whitespace-only text is kept: it is part of the content the Ministry signed. The UPO text is
+// already-decoded characters, so whatever encoding its declaration names says nothing of its bytes.
+constexpr gate::xml::ParseOptions kUpoParseOptions{.keepBlankText = true, .textIsUtf8 = true};
+
+// Captures a failure inside the serialiser's callback, to be raised once libxml2 has returned.
+class FailureKeeper {
+ public:
+  template <typename Action>
+  bool Run(Action action) noexcept {
+    try {
+      action();
+      return true;
+    } catch (...) {
+      failure_ = std::current_exception();
+      return false;
+    }
+  }
+  void RaiseIfFailed() const {
+    if (failure_) std::rethrow_exception(failure_);
+  }
+
+ private:
+  std::exception_ptr failure_;
+};
+
+// The serialised bytes as they are.
+class ByteStringSink final : public ByteSink {
+ public:
+  explicit ByteStringSink(std::string& out) : out_(out) {}
+  bool Write(std::string_view bytes) noexcept override {
+    return keeper_.Run([&] { out_.append(bytes); });
+  }
+  void Finish() const { keeper_.RaiseIfFailed(); }
+
+ private:
+  std::string& out_;
+  FailureKeeper keeper_;
+};
+
+// The serialised tree as the document's text, line breaks as CR LF.
+class CrLfTextSink final : public ByteSink {
+ public:
+  explicit CrLfTextSink(std::string& out) : writer_(out) {}
+
+  bool Write(std::string_view bytes) noexcept override {
+    return keeper_.Run([&] { writer_.Append(bytes); });
+  }
+  void Finish() {
+    keeper_.RaiseIfFailed();
+    writer_.Finish();
+  }
+
+ private:
+  CrLfLineWriter writer_;
+  FailureKeeper keeper_;
+};
+
+// libxml2 writes non-ASCII characters of attribute values as character references when the
+// tree has no encoding; the tree's own text is UTF-8, so that is what it is marked as.
+void MarkAsUtf8(xmlDoc& tree) {
+  if (tree.encoding != nullptr) return;
+  tree.encoding = xmlStrdup(gate::xml::XmlChars(upo_texts::kUtf8.data()));
+  if (tree.encoding == nullptr) throw std::bad_alloc();
+}
+
+}  // namespace
+
+UpoDocument::UpoDocument() : text_(JoinedCrLfLines(upo_texts::kInitialText)) {}
+
+void UpoDocument::SetXML(std::string_view text) {
+  SetActive(false);
+  text_ = JoinedCrLfLines(text);
+}
+
+void UpoDocument::SetActive(bool active) {
+  if (active == Active()) return;
+  if (!active) {
+    tree_.reset();
+    declaration_ = {};
+    return;
+  }
+  if (text_.empty()) {
+    gate::xml::DocPtr empty(xmlNewDoc(gate::xml::XmlChars(upo_texts::kDefaultVersion.data())));
+    if (!empty) throw std::bad_alloc();
+    MarkAsUtf8(*empty);
+    declaration_ = {};
+    tree_ = std::move(empty);
+    return;
+  }
+  gate::xml::DocPtr parsed = gate::xml::ParseDocument(text_, kUpoParseOptions);
+  MarkAsUtf8(*parsed);
+  declaration_ = ReadXmlDeclaration(text_);
+  tree_ = std::move(parsed);
+}
+
+bool UpoDocument::Active() const { return tree_ != nullptr; }
+
+void UpoDocument::SetEncoding(std::string_view name) {
+  if (!Active()) throw gate::Exception(upo_texts::kNoActiveDocument);
+  XmlDeclaration rewritten;
+  rewritten.present = true;
+  rewritten.version =
+      declaration_.version.empty() ? std::string(upo_texts::kDefaultVersion) : declaration_.version;
+  rewritten.encoding = std::string(name);
+  rewritten.standalone = declaration_.standalone;
+  declaration_ = std::move(rewritten);
+}
+
+std::string UpoDocument::XML() {
+  if (Active()) {
+    std::string refilled;
+    // The serialisation is about as long as the text it was parsed from.
+    refilled.reserve(text_.capacity());
+    CrLfTextSink sink(refilled);
+    WriteTree(*tree_, declaration_, TreeEncoding::kUtf8, sink);
+    sink.Finish();
+    text_ = std::move(refilled);
+  }
+  return text_;
+}
+
+void UpoDocument::SaveToFile(const std::string& path) const {
+  if (!Active()) throw gate::Exception(upo_texts::kNoActiveDocument);
+  ReplacingFile file(path);
+  if (!WriteTree(*tree_, declaration_, TreeEncoding::kDeclared, file)) file.RaiseWriteFailure();
+  file.Commit();
+}
+
+std::string UpoDocument::FileBytes() const {
+  if (!Active()) throw gate::Exception(upo_texts::kNoActiveDocument);
+  std::string bytes;
+  bytes.reserve(text_.size());
+  ByteStringSink sink(bytes);
+  WriteTree(*tree_, declaration_, TreeEncoding::kDeclared, sink);
+  sink.Finish();
+  return bytes;
+}
+
+void LoadUpo(UpoDocument& document, std::string_view upoText) {
+  document.SetXML(upoText);
+  document.SetActive(true);
+  document.SetEncoding(upo_texts::kUtf8);
+}
+
+}  // namespace app

@@ -1,0 +1,23 @@
+#pragma once
+// The UPO document's fixed texts and the one rule for the failure descriptions it passes on.
+
+#include <string>
+#include <string_view>
+
+namespace app::upo_texts {
+
+// What a new document holds before anything is loaded.
+inline constexpr std::string_view kInitialText = "<test/>";
+inline constexpr std::string_view kUtf8 = "UTF-8";
+inline constexpr std::string_view kDefaultVersion = "1.0";
+inline constexpr std::string_view kLineBreak = "\r\n";
+
+inline constexpr const char* kNoActiveDocument = "No active document";
+inline constexpr const char* kUnsupportedEncoding = "Unsupported encoding \"%s\"";
+inline constexpr const char* kSerialisationFailed = "The document could not be serialised";
+
+// A description from the operating system or the XML library without its trailing blanks, line
+// breaks and full stops (the error display adds its own full stop).
+std::string FailureDescription(std::string_view description);
+
+}  // namespace app::upo_texts

@@ -1,0 +1,256 @@
+#include "app/upo_document/upo_document.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+
+#include "gateway/base/errors.h"
+#include "gateway/base/text_format.h"
+#include "tests/upo_document/upo_samples.h"
+
+namespace app {
+namespace {
+
+using testing::HasSubstr;
+using testing::MatchesRegex;
+using testing::Not;
+using testing::StartsWith;
+
+constexpr const char* kUtf8Declaration = R"(<?xml version="1.0" encoding="UTF-8"?>)";
+
+template <typename Action>
+std::string MessageOf(Action action) {
+  try {
+    action();
+  } catch (const gate::Exception& e) {
+    return e.Message();
+  }
+  return "(nothing raised)";
+}
+
+TEST(UpoDocumentTest, NewDocumentIsInactiveWithItsPlaceholderText) {
+  UpoDocument document;
+  EXPECT_FALSE(document.Active());
+  EXPECT_EQ(document.XML(), "<test/>\r\n");
+  EXPECT_EQ(MessageOf([&] { document.SetEncoding("UTF-8"); }), "No active document");
+  EXPECT_EQ(MessageOf([&] { document.SaveToFile("never-written.xml"); }), "No active document");
+  EXPECT_EQ(MessageOf([&] { document.FileBytes(); }), "No active document");
+}
+
+TEST(UpoDocumentTest, LoadShowsTheTreeWithItsOwnIndentationAndUtf8Declaration) {
+  UpoDocument document;
+  LoadUpo(document, upo_test::SignedUpo("\n"));
+  ASSERT_TRUE(document.Active());
+  const std::string text = document.XML();
+  // The text read is the serialised tree: the text as received, line breaks as CR LF, attribute
+  // values in double quotes.
+  std::string expected = upo_test::SignedUpo("\r\n");
+  expected.replace(expected.find("Id='Dokument-0'"), 15, "Id=\"Dokument-0\"");
+  EXPECT_EQ(text, expected);
+  EXPECT_THAT(text, StartsWith(std::string(kUtf8Declaration) + "\r\n"));
+  EXPECT_THAT(text, HasSubstr("\r\n      <Uwagi>  \t  </Uwagi>\r\n"));
+  EXPECT_THAT(text, HasSubstr("Zażółć Gęślą Jaźń &amp; Syn &lt;sp. j.&gt;"));
+  EXPECT_THAT(text, Not(HasSubstr("&#")));
+  // Reading twice gives the same text: the line list refilled from the tree is not fed back.
+  EXPECT_EQ(document.XML(), text);
+}
+
+TEST(UpoDocumentTest, EmptyTextGivesAnEmptyTreeThatShowsTheDeclarationAlone) {
+  UpoDocument document;
+  LoadUpo(document, "");
+  EXPECT_TRUE(document.Active());
+  EXPECT_EQ(document.XML(), std::string(kUtf8Declaration) + "\r\n");
+}
+
+TEST(UpoDocumentTest, EmptyTreeWithoutDeclarationReadsAsNothing) {
+  UpoDocument document;
+  document.SetXML("");
+  document.SetActive(true);
+  EXPECT_TRUE(document.Active());
+  EXPECT_EQ(document.XML(), "");
+}
+
+// What the received declaration becomes after the load sequence.
+struct DeclarationCase {
+  const char* name;
+  std::string received;
+  std::string shown;  // XML() after the load sequence
+};
+
+class DeclarationTest : public testing::TestWithParam<DeclarationCase> {};
+
+TEST_P(DeclarationTest, IsRewrittenToNameUtf8KeepingVersionAndStandalone) {
+  UpoDocument document;
+  LoadUpo(document, GetParam().received);
+  EXPECT_EQ(document.XML(), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Declarations, DeclarationTest,
+    testing::Values(
+        DeclarationCase{"None", "<a>żółw</a>",
+                        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<a>żółw</a>\r\n"},
+        DeclarationCase{"OtherEncoding", "<?xml version=\"1.0\" encoding=\"ISO-8859-2\"?>\r\n<a>żółw</a>",
+                        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<a>żółw</a>\r\n"},
+        DeclarationCase{"SingleQuotesStandaloneYes",
+                        "<?xml version='1.0' encoding='windows-1250' standalone='yes'?><a/>",
+                        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<a/>\r\n"},
+        DeclarationCase{"Version11StandaloneNo", "<?xml version=\"1.1\" standalone=\"no\"?>\n<a/>",
+                        "<?xml version=\"1.1\" encoding=\"UTF-8\" standalone=\"no\"?>\r\n<a/>\r\n"},
+        DeclarationCase{"BlanksAroundEquals", "<?xml version = '1.0'\r\n  encoding = \"utf-8\" ?><a/>",
+                        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<a/>\r\n"},
+        DeclarationCase{"ByteOrderMark", "\xEF\xBB\xBF<?xml version=\"1.0\"?><a/>",
+                        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<a/>\r\n"},
+        DeclarationCase{"NodesAroundTheRoot", "<?xml version=\"1.0\"?><!-- c --><?pi x?>\n<a/><!--d-->",
+                        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<!-- c -->\r\n<?pi x?>\r\n<a/>\r\n"
+                        "<!--d-->\r\n"}),
+    [](const testing::TestParamInfo<DeclarationCase>& param) { return std::string(param.param.name); });
+
+TEST(UpoDocumentTest, DeclarationIsKeptAsReceivedUntilTheEncodingIsSet) {
+  UpoDocument document;
+  document.SetXML("<?xml version='1.0' encoding='ISO-8859-2' standalone='no'?><a>ż</a>");
+  document.SetActive(true);
+  EXPECT_EQ(document.XML(),
+            "<?xml version=\"1.0\" encoding=\"ISO-8859-2\" standalone=\"no\"?>\r\n<a>ż</a>\r\n");
+}
+
+// The parse error: reason, CR LF, "Line: N", CR LF, the first 40 characters of that line.
+struct ParseErrorCase {
+  const char* name;
+  std::string text;
+  int line;
+  std::string excerpt;
+};
+
+class ParseErrorTest : public testing::TestWithParam<ParseErrorCase> {};
+
+TEST_P(ParseErrorTest, LeavesTheDocumentInactiveWithTheFailedText) {
+  const ParseErrorCase& c = GetParam();
+  UpoDocument document;
+  LoadUpo(document, upo_test::SignedUpo());
+  std::string message;
+  try {
+    LoadUpo(document, c.text);
+    FAIL() << "the text was accepted";
+  } catch (const gate::EDOMParseError& e) {
+    message = e.Message();
+  }
+  std::string tail = "\r\nLine: " + std::to_string(c.line) + "\r\n" + c.excerpt;
+  ASSERT_GT(message.size(), tail.size());
+  EXPECT_EQ(message.substr(message.size() - tail.size()), tail);
+  EXPECT_THAT(message.substr(0, message.size() - tail.size()), MatchesRegex("[^\r\n]+"));
+  // The earlier UPO is gone; the failed text stays, as lines.
+  EXPECT_FALSE(document.Active());
+  EXPECT_EQ(document.XML(), gate::JoinLines(gate::SplitLines(c.text), "\r\n"));
+  EXPECT_EQ(MessageOf([&] { document.SaveToFile("never-written.xml"); }), "No active document");
+  EXPECT_EQ(MessageOf([&] { document.FileBytes(); }), "No active document");
+}
+
+std::string Repeated(std::string_view piece, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ParseErrorTest,
+    testing::Values(
+        // Unlike the empty text, blanks alone have no root element.
+        ParseErrorCase{"BlanksOnly", "  \r\n \t \r\n", 3, ""},
+        // Forty characters, not bytes, of the offending line.
+        ParseErrorCase{"ExcerptCountsCharacters", "<r>\r\n<a>" + Repeated("ą", 46) + "</b></r>", 2,
+                       "<a>" + Repeated("ą", 37)},
+        ParseErrorCase{"ContentAfterRoot", "<a/>x", 1, "<a/>x"},
+        ParseErrorCase{"AttributeTwice", "<a>\n<b x='1' x='2'/></a>", 2, "<b x='1' x='2'/></a>"}),
+    [](const testing::TestParamInfo<ParseErrorCase>& param) { return std::string(param.param.name); });
+
+TEST(UpoDocumentTest, SecondLoadReplacesTheFirst) {
+  UpoDocument document;
+  LoadUpo(document, upo_test::SignedUpo());
+  LoadUpo(document, "<drugi>ąę</drugi>");
+  EXPECT_EQ(document.XML(), std::string(kUtf8Declaration) + "\r\n<drugi>ąę</drugi>\r\n");
+}
+
+TEST(UpoDocumentTest, DeactivatingKeepsTheTextLastReadFromTheTree) {
+  UpoDocument document;
+  LoadUpo(document, "<a/>");
+  const std::string shown = document.XML();
+  document.SetActive(false);
+  EXPECT_FALSE(document.Active());
+  EXPECT_EQ(document.XML(), shown);
+  document.SetActive(true);
+  EXPECT_EQ(document.XML(), shown);
+}
+
+// A loopback listener that no one should ever call: whatever the document refers to stays unfetched.
+class Listener {
+ public:
+  Listener() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(fd_, 1) != 0 ||
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+      ADD_FAILURE() << "no loopback listener";
+      return;
+    }
+    port_ = ntohs(address.sin_port);
+  }
+  ~Listener() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Listener(const Listener&) = delete;
+  Listener& operator=(const Listener&) = delete;
+
+  std::string Url(std::string_view path) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + std::string(path);
+  }
+  bool Called() const {
+    int peer = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (peer < 0) return errno != EAGAIN && errno != EWOULDBLOCK;
+    ::close(peer);
+    return true;
+  }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+};
+
+TEST(UpoDocumentTest, DocumentTypeDeclarationIsRefusedAndNothingIsFetched) {
+  Listener listener;
+  const std::string texts[] = {
+      "<!DOCTYPE a [<!ENTITY x SYSTEM \"" + listener.Url("/x") + "\">]><a>&x;</a>",
+      "<?xml version=\"1.0\"?>\n<!DOCTYPE a SYSTEM \"" + listener.Url("/a.dtd") + "\">\n<a/>",
+      "<!DOCTYPE a [<!ENTITY x SYSTEM \"file:///etc/hostname\">]><a>&x;</a>",
+      // Entity expansion that would grow without end.
+      "<!DOCTYPE a [<!ENTITY a0 \"ha\"><!ENTITY a1 \"&a0;&a0;&a0;&a0;&a0;&a0;&a0;&a0;\">"
+      "<!ENTITY a2 \"&a1;&a1;&a1;&a1;&a1;&a1;&a1;&a1;\"><!ENTITY a3 \"&a2;&a2;&a2;&a2;&a2;&a2;&a2;&a2;\">]>"
+      "<a>&a3;&a3;&a3;&a3;&a3;&a3;&a3;&a3;</a>",
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    UpoDocument document;
+    std::string message;
+    try {
+      LoadUpo(document, text);
+    } catch (const gate::EDOMParseError& e) {
+      message = e.Message();
+    }
+    EXPECT_THAT(message, MatchesRegex("[^\r\n]+\r\nLine: [12]\r\n<!DOCTYPE a .*"));
+    EXPECT_FALSE(document.Active());
+  }
+  EXPECT_FALSE(listener.Called());
+}
+
+}  // namespace
+}  // namespace app

@@ -5,6 +5,7 @@
 #include <openssl/x509.h>
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -56,6 +57,10 @@ class TElHTTPSClient {
 
   // The host name of the request under way (for the certificate handler's host check).
   const std::string& CurrentHost() const;
+  // While the certificate handler runs: the server's chain, root end first and the server's own
+  // certificate last, and the position of the certificate being asked about. Empty otherwise.
+  const std::vector<X509*>& CertificateChain() const;
+  std::size_t CertificateChainIndex() const;
 
  private:
   class Impl;

@@ -1,0 +1,17 @@
+#pragma once
+// Undoing an answer's transfer codings and content coding.
+
+#include <string>
+
+#include "gateway/https/http_answer.h"
+
+namespace gate::https {
+
+// `body` as read with `plan` (chunk framing already undone when chunked was the last transfer
+// coding). The remaining transfer codings are undone from the last to the first: chunked, gzip and
+// deflate are decoded, any other passes unchanged; EElHTTPSClientError (100362) when one cannot
+// be decoded. Then a Content-Encoding naming gzip or deflate is decompressed;
+// EElHTTPSCompressionError (100357) when that fails.
+std::string DecodeAnswerBody(const HttpAnswerHead& head, const BodyPlan& plan, std::string body);
+
+}  // namespace gate::https

@@ -1,0 +1,81 @@
+#include "gateway/https/chunked_decoder.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace gate::https {
+
+namespace {
+
+// No chunk line or trailer line of a sane answer comes near this.
+constexpr std::size_t kMaxChunkLine = 64 * 1024;
+constexpr std::uint64_t kMaxChunkSize = std::uint64_t{1} << 48;
+
+std::uint64_t HexValue(char digit) {
+  if (digit >= '0' && digit <= '9') return static_cast<std::uint64_t>(digit - '0');
+  return static_cast<std::uint64_t>(std::tolower(static_cast<unsigned char>(digit)) - 'a' + 10);
+}
+
+}  // namespace
+
+bool ChunkedDecoder::TakeLine(std::string_view& input) {
+  std::size_t lf = input.find('\n');
+  std::size_t take = lf == std::string_view::npos ? input.size() : lf + 1;
+  line_.append(input.substr(0, take));
+  input.remove_prefix(take);
+  return lf != std::string_view::npos;
+}
+
+ChunkedDecoder::Status ChunkedDecoder::Feed(std::string_view& input, std::string& out) {
+  while (!input.empty()) {
+    switch (state_) {
+      case State::Size:
+      case State::DataEnd:
+      case State::Trailer: {
+        if (!TakeLine(input)) {
+          return line_.size() > kMaxChunkLine ? Status::Malformed : Status::NeedMore;
+        }
+        line_.pop_back();
+        if (!line_.empty() && line_.back() == '\r') line_.pop_back();
+        std::string line = std::move(line_);
+        line_.clear();
+        if (state_ == State::DataEnd) {
+          if (!line.empty()) return Status::Malformed;
+          state_ = State::Size;
+        } else if (state_ == State::Trailer) {
+          if (line.empty()) return Status::Done;
+        } else {
+          std::size_t digits = 0;
+          std::uint64_t size = 0;
+          while (digits < line.size() && std::isxdigit(static_cast<unsigned char>(line[digits]))) {
+            size = size * 16 + HexValue(line[digits]);
+            if (size > kMaxChunkSize) return Status::Malformed;
+            ++digits;
+          }
+          std::size_t rest = digits;
+          while (rest < line.size() && (line[rest] == ' ' || line[rest] == '\t')) ++rest;
+          if (digits == 0 || (rest < line.size() && line[rest] != ';')) return Status::Malformed;
+          remaining_ = size;
+          state_ = size == 0 ? State::Trailer : State::Data;
+        }
+        break;
+      }
+      case State::Data: {
+        std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(remaining_, input.size()));
+        out.append(input.substr(0, take));
+        input.remove_prefix(take);
+        remaining_ -= take;
+        if (remaining_ == 0) state_ = State::DataEnd;
+        break;
+      }
+    }
+  }
+  return Status::NeedMore;
+}
+
+bool ChunkedDecoder::DecodeAll(std::string_view coded, std::string& out) {
+  ChunkedDecoder decoder;
+  return decoder.Feed(coded, out) == Status::Done;
+}
+
+}  // namespace gate::https

@@ -1,0 +1,36 @@
+#pragma once
+// The parts of a request URL the HTTPS client works with, and how a redirection's Location is
+// resolved against the URL it answered.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace gate::https {
+
+struct HttpsUrl {
+  std::string scheme;  // lower case: http, https, ws or wss
+  std::string host;    // without the brackets of an IPv6 literal
+  std::uint16_t port = 0;
+  std::string path;   // never empty
+  std::string query;  // with its leading '?', or empty
+  bool tls = false;
+
+  bool HostIsIpv6Literal() const;
+  bool HostIsIpLiteral() const;
+  // The Host header value: the port only when it is not the scheme's usual one.
+  std::string HostHeader() const;
+  // Path and query as the request line carries them: spaces as "%20", nothing else escaped.
+  std::string Target() const;
+  // scheme://host[:port]path[query]
+  std::string ToString() const;
+};
+
+// Raises EElHTTPSClientError (unsupported protocol) for a scheme other than http, https, ws and
+// wss, and EElHTTPSConnectionShutdownError when the URL names no host or port to connect to.
+HttpsUrl ParseUrl(std::string_view url);
+
+// `reference` (a Location value) made absolute against `base`; the fragment is dropped.
+std::string ResolveReference(const HttpsUrl& base, std::string_view reference);
+
+}  // namespace gate::https

@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "gateway/base/errors.h"
+#include "gateway/https/answer_decoding.h"
+#include "gateway/https/byte_source.h"
+#include "gateway/https/http_answer_reader.h"
+#include "tests/https/compress_for_tests.h"
+
+namespace {
+
+using gate::https::BodyFraming;
+using gate::https::ByteSource;
+using gate::https::HttpAnswerHead;
+using gate::https::HttpAnswerReader;
+using gate::https::PlanBody;
+
+// Hands out a scripted answer in small pieces, then reports the peer's close.
+class ScriptedSource : public ByteSource {
+ public:
+  explicit ScriptedSource(std::string bytes, std::size_t piece = 7)
+      : bytes_(std::move(bytes)), piece_(piece) {}
+  std::size_t ReadSome(char* buffer, std::size_t size) override {
+    std::size_t n = std::min({size, piece_, bytes_.size() - offset_});
+    std::memcpy(buffer, bytes_.data() + offset_, n);
+    offset_ += n;
+    return n;
+  }
+
+ private:
+  std::string bytes_;
+  std::size_t piece_;
+  std::size_t offset_ = 0;
+};
+
+struct Read {
+  HttpAnswerHead head;
+  std::string body;
+  bool keepAlive;
+  bool surplus;
+};
+
+Read ReadAll(const std::string& raw) {
+  ScriptedSource source(raw);
+  HttpAnswerReader reader(source);
+  Read out;
+  out.head = reader.ReadHead();
+  auto plan = PlanBody(out.head);
+  out.body = gate::https::DecodeAnswerBody(out.head, plan, reader.ReadBody(plan));
+  out.keepAlive = out.head.AllowsKeepAlive() && plan.framing != BodyFraming::UntilClose;
+  out.surplus = reader.HasSurplus();
+  return out;
+}
+
+TEST(AnswerReading, InterimAnswersAreSkippedAndHeadersKept) {
+  Read r = ReadAll(
+      "HTTP/1.1 100 Continue\r\n\r\n"
+      "HTTP/1.1 102 Processing\r\nX-A: 1\r\n\r\n"
+      "HTTP/1.1 200 OK fine\r\nContent-Length: 5\r\nX-Folded: a\r\n  b\r\nSet-Cookie: c=1\r\n\r\nhello");
+  EXPECT_EQ(r.head.status, 200);
+  EXPECT_EQ(r.head.reason, "OK fine");
+  EXPECT_EQ(r.head.Header("x-folded"), "a b");
+  EXPECT_EQ(r.head.Header("X-A"), std::nullopt);
+  EXPECT_EQ(r.body, "hello");
+}
+
+TEST(AnswerReading, BareLineFeedsAndMissingReasonAreAccepted) {
+  Read r = ReadAll("HTTP/1.0 404\nContent-Length: 2\n\nno");
+  EXPECT_EQ(r.head.status, 404);
+  EXPECT_EQ(r.body, "no");
+}
+
+TEST(AnswerReading, StatusLineThatIsNotHttpIsRefused) {
+  for (const char* raw : {"SSH-2.0-OpenSSH_9.2\r\n", "HTTP/2 200 OK\r\n\r\n", "HTTP/1.1 20x OK\r\n\r\n",
+                          "HTTP/1.1  200 OK\r\n\r\n", "http/1.1 200 OK\r\n\r\n", "HTTP/1.1\r\n\r\n",
+                          "\r\nHTTP/1.1 200 OK\r\n\r\n", "HTTP/1.1 2000 OK\r\n\r\n"}) {
+    try {
+      ReadAll(raw);
+      FAIL() << raw;
+    } catch (const gate::EElHTTPSClientError& e) {
+      EXPECT_STREQ(
+          e.what(),
+          "Invalid server response. Maybe, you are connecting not to HTTP port? (error code is 100359)");
+    }
+  }
+}
+
+TEST(AnswerReading, GarbageIsRefusedWithoutWaitingForALineEnd) {
+  // The source would report a close next; refusing first shows nothing more was awaited.
+  ScriptedSource source("<html>", 100);
+  HttpAnswerReader reader(source);
+  EXPECT_THROW(reader.ReadHead(), gate::EElHTTPSClientError);
+}
+
+TEST(AnswerReading, CloseBeforeAStatusLineIsAShutdown) {
+  for (const char* raw : {"", "HTTP/1.1 200 O"}) {
+    try {
+      ReadAll(raw);
+      FAIL() << raw;
+    } catch (const gate::EElHTTPSConnectionShutdownError& e) {
+      EXPECT_STREQ(e.what(), "Connection lost (error code is 100354)");
+    }
+  }
+}
+
+TEST(AnswerReading, CloseInsideTheAnswerIsALostConnection) {
+  for (const char* raw :
+       {"HTTP/1.1 200 OK\r\nContent-Length: 10\r\n", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nshort",
+        "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nabc"}) {
+    EXPECT_THROW(ReadAll(raw), gate::EElSSLClientConnectionLostError) << raw;
+  }
+}
+
+struct FramingCase {
+  const char* name;
+  std::string raw;
+  int status;
+  std::string body;
+  bool keepAlive;
+};
+
+class Framing : public testing::TestWithParam<FramingCase> {};
+
+TEST_P(Framing, BodyEndAndKeepAlive) {
+  const FramingCase& c = GetParam();
+  Read r = ReadAll(c.raw);
+  EXPECT_EQ(r.head.status, c.status);
+  EXPECT_EQ(r.body, c.body);
+  EXPECT_EQ(r.keepAlive, c.keepAlive);
+  EXPECT_FALSE(r.surplus);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Framing,
+    testing::Values(
+        FramingCase{"Http11Default", "HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nabc", 200, "abc", true},
+        FramingCase{"Http11Close", "HTTP/1.1 200 OK\r\nConnection: Close\r\nContent-Length: 3\r\n\r\nabc",
+                    200, "abc", false},
+        FramingCase{"Http10Default", "HTTP/1.0 200 OK\r\nContent-Length: 3\r\n\r\nabc", 200, "abc", false},
+        FramingCase{"Http10KeepAlive",
+                    "HTTP/1.0 200 OK\r\nConnection: Keep-Alive\r\nContent-Length: 3\r\n\r\nabc", 200, "abc",
+                    true},
+        FramingCase{"UntilClose", "HTTP/1.1 200 OK\r\n\r\nall of it\r\nuntil the end", 200,
+                    "all of it\r\nuntil the end", false},
+        FramingCase{"NoContent", "HTTP/1.1 204 No Content\r\nContent-Length: 3\r\n\r\n", 204, "", true},
+        FramingCase{"NotModified", "HTTP/1.1 304 Not Modified\r\n\r\n", 304, "", true},
+        FramingCase{"ChunkedBeatsLength",
+                    "HTTP/1.1 200 OK\r\nContent-Length: 99\r\nTransfer-Encoding: chunked\r\n\r\n" +
+                        httpstest::Chunk("chunked body", 5),
+                    200, "chunked body", true},
+        FramingCase{"GzipTransferThenChunked",
+                    "HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip, chunked\r\n\r\n" +
+                        httpstest::Chunk(httpstest::Gzip("zipped"), 4),
+                    200, "zipped", true},
+        FramingCase{"DeflateTransferWithLength",
+                    "HTTP/1.1 200 OK\r\nTransfer-Encoding: deflate\r\nContent-Length: " +
+                        std::to_string(httpstest::Zlib("deflated").size()) + "\r\n\r\n" +
+                        httpstest::Zlib("deflated"),
+                    200, "deflated", true},
+        FramingCase{"UnknownTransferPassedThrough",
+                    "HTTP/1.1 200 OK\r\nTransfer-Encoding: x-custom\r\nContent-Length: 5\r\n\r\nas is", 200,
+                    "as is", true},
+        FramingCase{"GzipContentOverChunked",
+                    "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n\r\n" +
+                        httpstest::Chunk(httpstest::Gzip("content coded"), 3),
+                    200, "content coded", true}),
+    [](const testing::TestParamInfo<FramingCase>& tested) { return tested.param.name; });
+
+TEST(AnswerReading, ContentLengthThatIsNotANumberIsRefused) {
+  EXPECT_THROW(ReadAll("HTTP/1.1 200 OK\r\nContent-Length: 3x\r\n\r\nabc"), gate::EElHTTPSClientError);
+  EXPECT_THROW(ReadAll("HTTP/1.1 200 OK\r\nContent-Length: 3\r\nContent-Length: 4\r\n\r\nabcd"),
+               gate::EElHTTPSClientError);
+}
+
+TEST(AnswerReading, BytesAfterTheAnswerAreNoticed) {
+  EXPECT_TRUE(ReadAll("HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\nab").surplus);
+}
+
+}  // namespace

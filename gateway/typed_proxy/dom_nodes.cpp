@@ -1,0 +1,159 @@
+#include "gateway/typed_proxy/dom_nodes.h"
+
+#include <libxml/xmlIO.h>
+
+#include <memory>
+#include <new>
+
+#include "gateway/base/errors.h"
+#include "gateway/base/text_format.h"
+#include "gateway/typed_proxy/proxy_messages.h"
+#include "gateway/xml/xml_ptr.h"
+
+namespace gate::dom {
+namespace {
+
+using xml::Chars;
+using xml::XmlChars;
+
+constexpr const char* kMarkupEncoding = "UTF-8";
+constexpr int kWriteFailed = -1;
+
+struct OutputBufferDeleter {
+  void operator()(xmlOutputBuffer* buffer) const noexcept { xmlOutputBufferClose(buffer); }
+};
+using OutputBufferPtr = std::unique_ptr<xmlOutputBuffer, OutputBufferDeleter>;
+
+int AppendToString(void* context, const char* bytes, int length) {
+  try {
+    static_cast<std::string*>(context)->append(bytes, static_cast<std::size_t>(length));
+    return length;
+  } catch (...) {
+    return kWriteFailed;
+  }
+}
+
+bool IsCharacterData(const xmlNode* node) {
+  return node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE;
+}
+
+std::string_view Content(const xmlNode* node) {
+  return node->content ? std::string_view(Chars(node->content)) : std::string_view();
+}
+
+// Writes nodes straight into one string, without an intermediate copy of the whole markup.
+class MarkupWriter {
+ public:
+  MarkupWriter(xmlDoc* doc, std::string& out) : doc_(doc) {
+    // Attribute values keep their characters only when the document names an encoding; its
+    // tree is UTF-8 whatever the source was, and so is this output.
+    if (!doc_->encoding) doc_->encoding = xmlStrdup(XmlChars(kMarkupEncoding));
+    buffer_.reset(xmlOutputBufferCreateIO(AppendToString, nullptr, &out, nullptr));
+    if (!buffer_ || !doc_->encoding) throw std::bad_alloc();
+  }
+
+  void Write(xmlNode* node) { xmlNodeDumpOutput(buffer_.get(), doc_, node, 0, 0, kMarkupEncoding); }
+
+  void Finish() {
+    if (xmlOutputBufferClose(buffer_.release()) < 0) throw std::bad_alloc();
+  }
+
+ private:
+  xmlDoc* doc_;
+  OutputBufferPtr buffer_;
+};
+
+}  // namespace
+
+std::string_view LocalName(const xmlNode* node) {
+  return node->name ? std::string_view(Chars(node->name)) : std::string_view();
+}
+
+std::string_view NamespaceOf(const xmlNode* node) {
+  return node->ns && node->ns->href ? std::string_view(Chars(node->ns->href)) : std::string_view();
+}
+
+std::string QualifiedName(const xmlNode* node) {
+  std::string name;
+  if (node->ns && node->ns->prefix) {
+    name = Chars(node->ns->prefix);
+    name += ':';
+  }
+  name += LocalName(node);
+  return name;
+}
+
+xmlNode* FirstChildElement(const xmlNode* node) {
+  for (xmlNode* child = node->children; child; child = child->next) {
+    if (child->type == XML_ELEMENT_NODE) return child;
+  }
+  return nullptr;
+}
+
+xmlNode* NextSiblingElement(const xmlNode* node) {
+  for (xmlNode* sibling = node->next; sibling; sibling = sibling->next) {
+    if (sibling->type == XML_ELEMENT_NODE) return sibling;
+  }
+  return nullptr;
+}
+
+bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+bool IsTrueValue(std::string_view value) { return value == "1" || EqualsIgnoreCase(value, "true"); }
+
+std::optional<std::string> Attribute(const xmlNode* element, const char* name, const char* ns) {
+  xml::XmlCharPtr value(ns ? xmlGetNsProp(element, XmlChars(name), XmlChars(ns))
+                           : xmlGetNoNsProp(element, XmlChars(name)));
+  if (!value) return std::nullopt;
+  return std::string(Chars(value.get()));
+}
+
+std::string Markup(xmlDoc* doc, xmlNode* node) {
+  std::string out;
+  MarkupWriter writer(doc, out);
+  writer.Write(node);
+  writer.Finish();
+  return out;
+}
+
+std::string ChildrenMarkup(xmlDoc* doc, xmlNode* node) {
+  std::string out;
+  MarkupWriter writer(doc, out);
+  for (xmlNode* child = node->children; child; child = child->next) writer.Write(child);
+  writer.Finish();
+  return out;
+}
+
+std::string CharacterDataOrMarkup(xmlDoc* doc, xmlNode* element) {
+  const xmlNode* first = element->children;
+  if (!first) return {};
+  // The usual case, one text node (a UPO of many megabytes): a single copy.
+  if (!first->next && IsCharacterData(first)) return std::string(Content(first));
+  std::size_t size = 0;
+  for (const xmlNode* child = first; child; child = child->next) {
+    if (!IsCharacterData(child)) return ChildrenMarkup(doc, element);
+    size += Content(child).size();
+  }
+  std::string text;
+  text.reserve(size);
+  for (const xmlNode* child = first; child; child = child->next) text += Content(child);
+  return text;
+}
+
+std::string SingleTextNode(const xmlNode* element) {
+  const xmlNode* child = element->children;
+  if (!child) return {};
+  if (child->next || !IsCharacterData(child)) {
+    throw EXMLDocError(FormatMessage(proxy_messages::kNotSingleTextNode, {QualifiedName(element)}));
+  }
+  return std::string(Content(child));
+}
+
+}  // namespace gate::dom

@@ -1,0 +1,39 @@
+#pragma once
+// Typed proxies for the gateway's port type.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "gateway/contract/gate_service_port_type.h"
+#include "gateway/transport/soap_transport.h"
+#include "gateway/transport/transport_options.h"
+
+namespace gate {
+
+// Shows the text "eGATE - Create\r" + message when a proxy object cannot be made. The program
+// installs one that fits its user interface; the gateway client itself shows nothing.
+using GateProxyCreateFailureNotifier = std::function<void(const std::string& text)>;
+
+// An empty notifier restores the default, which writes the text to standard error.
+void SetGateProxyCreateFailureNotifier(GateProxyCreateFailureNotifier notifier);
+
+using SoapTransportFactory = std::function<std::unique_ptr<SoapTransport>()>;
+
+// A proxy for `url` over a new HTTP transport set up with `options`. When making the proxy
+// object raises gate::Exception, the notifier is told and nothing is returned. Raises "Interface
+// not supported" when the contract cannot supply the port type, and the transport's error for a
+// URL it refuses. An empty url leaves the proxy without endpoint; its calls then fail.
+std::unique_ptr<GateServicePortType> CreateGateProxy(const std::string& url,
+                                                     const TransportOptions& options = {});
+
+// The same over the transport that `makeTransport` makes (it may raise gate::Exception, or give
+// nothing, which both count as the proxy object failing).
+std::unique_ptr<GateServicePortType> CreateGateProxy(const std::string& url,
+                                                     const SoapTransportFactory& makeTransport);
+
+// The same over `transport`.
+std::unique_ptr<GateServicePortType> CreateGateProxy(const std::string& url,
+                                                     std::unique_ptr<SoapTransport> transport);
+
+}  // namespace gate

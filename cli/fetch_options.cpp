@@ -99,9 +99,6 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
   if (options.refIds.empty() && !*fromFileOption) return usageError("no reference number given");
   if (*outOption && options.refIds.size() != 1) return usageError("--out needs exactly one reference number");
   options.road = road == "soap" ? Road::Soap : Road::Rio;
-  if (options.road == Road::Soap && !SoapRoadAvailable()) {
-    return usageError("--road soap is not available in this build");
-  }
   options.gatewayIndex = PositionOf(kGateways, gateway);
   options.languageIndex = PositionOf(kLanguages, language);
   options.languageText = language;
@@ -110,11 +107,5 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
   if (*outDirOption) options.outDir = outDir;
   return ParsedCommandLine{std::move(options), 0};
 }
-
-}  // namespace cli
-
-namespace cli {
-
-bool SoapRoadAvailable() { return false; }
 
 }  // namespace cli

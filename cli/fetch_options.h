@@ -32,7 +32,4 @@ struct ParsedCommandLine {
 
 ParsedCommandLine ParseCommandLine(int argc, char** argv);
 
-// Whether the generic road can be chosen in this build.
-bool SoapRoadAvailable();
-
 }  // namespace cli

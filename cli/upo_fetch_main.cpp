@@ -5,7 +5,7 @@
 #include "cli/fetch_options.h"
 #include "cli/fetch_session.h"
 #include "cli/result_report.h"
-#include "gateway/contract/contract.h"
+#include "gateway/contract/gate_service.h"
 
 namespace {
 constexpr int kAllReceived = 0;

@@ -26,4 +26,17 @@ namespace app::soap {
 inline constexpr int kHttpOk = 200;
 inline const std::string kHttpStatusLine = "SOAPClient.HTTPStatusCode=%d";
 
+// The hand-built request and the names its answer is read by, exactly as the gateway writes them.
+inline const std::string kEncoding = "UTF-8";
+inline const std::string kSoapAction = "requestUPO";
+inline const std::string kEnvelopePrefix = "soapenv";
+inline const std::string kOperationName = "ns:requestUPO";
+inline const std::string kRefIdParameter = "ns:RefId";
+inline const std::string kLanguageParameter = "ns:language";
+inline const std::string kBody = "soapenv:Body";
+inline const std::string kResponse = "ns:requestUPOResponse";
+inline const std::string kStatus = "ns:status";
+inline const std::string kStatusOpis = "ns:statusOpis";
+inline const std::string kUpo = "ns:upo";
+
 }  // namespace app::soap

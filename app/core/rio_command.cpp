@@ -6,8 +6,8 @@
 #include "app/core/command_texts.h"
 #include "app/core/upo_form.h"
 #include "gateway/base/errors.h"
-#include "gateway/contract/contract.h"
-#include "gateway/typed_proxy/typed_proxy.h"
+#include "gateway/contract/gate_service.h"
+#include "gateway/typed_proxy/gate_proxy.h"
 
 namespace app {
 namespace {

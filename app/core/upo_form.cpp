@@ -1,5 +1,7 @@
 #include "app/core/upo_form.h"
 
+#include "gateway/https/server_certificate_check.h"
+
 namespace app {
 
 namespace {
@@ -9,7 +11,21 @@ constexpr const char* kUnknownStatus = "?";
 }  // namespace
 
 UpoForm::UpoForm(FormControls& controls, FormSettings settings)
-    : controls_(controls), settings_(std::move(settings)) {}
+    : controls_(controls),
+      settings_(std::move(settings)),
+      elWinCertStorage1_(settings_.trustFile),
+      elHTTPSClient1_(settings_.httpsLimits) {
+  elHTTPSClient1_.SetCertStorage(&elWinCertStorage1_);
+  elHTTPSClient1_.SetOnCertificateValidate(
+      [this](gate::TElHTTPSClient& sender, X509* certificate, bool& validate) {
+        ElHTTPSClient1CertificateValidate(sender, certificate, validate);
+      });
+}
+
+void UpoForm::ElHTTPSClient1CertificateValidate(gate::TElHTTPSClient& sender, X509* certificate,
+                                                bool& validate) {
+  validate = gate::IsServerCertificateAcceptable(sender, certificate);
+}
 
 void UpoForm::SetUpoState(bool upoReceived) {
   controls_.SetRequestButtonsEnabled(!upoReceived);

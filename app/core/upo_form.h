@@ -7,6 +7,8 @@
 #include "app/core/form_controls.h"
 #include "app/upo_document/upo_document.h"
 #include "gateway/base/gateway_hosts.h"
+#include "gateway/https/el_https_client.h"
+#include "gateway/https/el_win_cert_storage.h"
 #include "gateway/transport/transport_options.h"
 
 namespace app {
@@ -17,6 +19,8 @@ struct FormSettings {
   std::string testUrl = gate::TestEndpointUrl();
   // PEM file of trusted roots used in place of the system's store by both roads (empty: system).
   std::string trustFile;
+  // Limits of the generic road's HTTPS client.
+  gate::HTTPSClientLimits httpsLimits;
 };
 
 class UpoForm {
@@ -34,6 +38,10 @@ class UpoForm {
   void LogLine(const std::string& text);
 
   UpoDocument& XMLDocument1() { return xmlDocument1_; }
+  gate::TElWinCertStorage& ElWinCertStorage1() { return elWinCertStorage1_; }
+  gate::TElHTTPSClient& ElHTTPSClient1() { return elHTTPSClient1_; }
+  // Decides on each certificate of the gateway's chain during the HTTPS client's handshake.
+  void ElHTTPSClient1CertificateValidate(gate::TElHTTPSClient& sender, X509* certificate, bool& validate);
   FormControls& Controls() { return controls_; }
   const FormSettings& Settings() const { return settings_; }
   // How the typed road's transport is set up for this window.
@@ -43,6 +51,8 @@ class UpoForm {
   FormControls& controls_;
   FormSettings settings_;
   UpoDocument xmlDocument1_;
+  gate::TElWinCertStorage elWinCertStorage1_;
+  gate::TElHTTPSClient elHTTPSClient1_;
 };
 
 }  // namespace app

@@ -130,7 +130,7 @@ TEST_F(UpoFetchTest, VerboseEchoesTheLogOnStandardError) {
 TEST_F(UpoFetchTest, UsageErrorsSendNothing) {
   std::vector<std::vector<std::string>> cases = {
       {"--out", "x.xml", "A", "B"}, {"--bogus", "A"}, {"--lang"}, {"--lang", "fr", "A"},
-      {"--from-file", (dir / "missing.txt").string()}, {}, {"--road", "soap", "A"}};
+      {"--from-file", (dir / "missing.txt").string()}, {}, {"--road", "http", "A"}};
   for (const auto& args : cases) {
     auto run = Fetch(args);
     EXPECT_EQ(run.exitCode, 2) << testing::PrintToString(args);
@@ -138,6 +138,26 @@ TEST_F(UpoFetchTest, UsageErrorsSendNothing) {
     EXPECT_TRUE(run.out.empty());
   }
   EXPECT_EQ(gateway.Connections(), 0);
+}
+
+TEST_F(UpoFetchTest, SoapRoadBatchReusesOneConnectionAndReportsErrorsAsTheErrorBoxWould) {
+  const std::string kept = testgw::HttpAnswer(
+      200, "OK", {"Content-Type: text/xml; charset=utf-8"},
+      testgw::RequestUpoResponseEnvelope(testgw::SampleUpo(), 200, "OK"));
+  gateway.Enqueue({Reaction::Reply(kept, true), Reaction::Reply(kept, true),
+                   Reaction::Reply(testgw::HttpAnswer(404, "Not Found", {}, ""), true)});
+  auto run = Fetch({"--road", "soap", "--json", "--lang", "de", "A", "B", "C"});
+  EXPECT_EQ(run.exitCode, 1);
+  std::istringstream lines(run.out);
+  std::vector<nlohmann::json> results;
+  for (std::string line; std::getline(lines, line);) results.push_back(nlohmann::json::parse(line));
+  ASSERT_EQ(results.size(), 3u);
+  EXPECT_EQ(results[0]["road"], "soap");
+  EXPECT_EQ(results[1]["upoReceived"], true);
+  EXPECT_EQ(results[2]["error"], "Unexpected HTTP status code: 404.");
+  EXPECT_EQ(results[2]["status"], "?");
+  EXPECT_EQ(gateway.CompletedHandshakes(), 1);
+  EXPECT_NE(gateway.Requests().at(0).bytes.find("<ns:language>de</ns:language>"), std::string::npos);
 }
 
 TEST(UpoFetch, HelpAndVersionSucceed) {

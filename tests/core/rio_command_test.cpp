@@ -7,7 +7,8 @@
 
 #include "app/core/headless_controls.h"
 #include "app/core/upo_form.h"
-#include "gateway/contract/contract.h"
+#include "gateway/contract/gate_service.h"
+#include "tests/core/local_gateway_settings.h"
 #include "tests/support/gateway_answers.h"
 #include "tests/support/test_gateway.h"
 
@@ -51,7 +52,7 @@ class RioCommandTest : public testing::Test {
 
   testgw::TestGateway gateway;
   app::HeadlessControls controls;
-  app::UpoForm form{controls, app::FormSettings{gateway.Url(), gateway.Url(), testgw::TestPki::Get().rootCaFile}};
+  app::UpoForm form{controls, testgw::LocalGatewaySettings(gateway.Url())};
 };
 
 TEST_F(RioCommandTest, StatusTwoHundredLoadsTheUpoAndShowsItsText) {
@@ -139,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
         Outcome{"NotFound",
                 Reaction::Reply(HttpAnswer(404, "Not Found", {"Content-Type: text/html", "Connection: close"}, "")),
                 "?", "?", LogThen({"Obiekt zwrócił komunikat błędu:", "Not Found (404) - '%URL%'"})}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(RioCommandTest, FailuresAfterAReceivedUpoKeepTheDocumentUntilTheNextLoad) {
   const std::string upo = testgw::SampleUpo();
@@ -160,7 +161,7 @@ TEST(RioCommand, UnreachableGatewayLogsTheTransportErrorWithUrlAndAction) {
     url = closed.Url();
   }
   app::HeadlessControls controls;
-  app::UpoForm form{controls, app::FormSettings{url, url, testgw::TestPki::Get().rootCaFile}};
+  app::UpoForm form{controls, testgw::LocalGatewaySettings(url)};
   controls.SetIdxText("REF-1");
   app::RequestUpoRio(form);
   ASSERT_EQ(controls.MemoLines().size(), 7u);
@@ -172,7 +173,7 @@ TEST(RioCommand, UnreachableGatewayLogsTheTransportErrorWithUrlAndAction) {
 TEST(RioCommand, RefusedUrlIsLoggedAtTheProxyStep) {
   gate::RegisterGateService();
   app::HeadlessControls controls;
-  app::UpoForm form{controls, app::FormSettings{"ftp://example/", "", ""}};
+  app::UpoForm form{controls, testgw::LocalGatewaySettings("ftp://example/")};
   app::RequestUpoRio(form);
   EXPECT_EQ(controls.MemoLines(),
             (std::vector<std::string>{"#1 - \"requestUPO.Create\"", "#2 - Get_eUPO()", "Błąd Get_eUPO()",

@@ -9,7 +9,12 @@ namespace {
 class UpoFormTest : public testing::Test {
  protected:
   app::HeadlessControls controls;
-  app::UpoForm form{controls, app::FormSettings{"https://prod/uslugi/dokumenty/", "https://test/uslugi/dokumenty/", ""}};
+  app::UpoForm form{controls, [] {
+                      app::FormSettings settings;
+                      settings.productionUrl = "https://prod/uslugi/dokumenty/";
+                      settings.testUrl = "https://test/uslugi/dokumenty/";
+                      return settings;
+                    }()};
 };
 
 TEST_F(UpoFormTest, ReadyStateResetsStatusAndMemo) {

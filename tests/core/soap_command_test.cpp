@@ -1,0 +1,164 @@
+// The "requestUPO / Soap" command end to end: headless controls, the generic SOAP client, the
+// window's HTTPS client and the local TLS gateway.
+
+#include "app/core/soap_command.h"
+
+#include <gtest/gtest.h>
+
+#include "app/core/error_display.h"
+#include "app/core/headless_controls.h"
+#include "app/core/upo_form.h"
+#include "tests/core/local_gateway_settings.h"
+#include "tests/support/gateway_answers.h"
+#include "tests/support/test_gateway.h"
+
+namespace {
+
+using testgw::HttpAnswer;
+using testgw::Reaction;
+
+std::string XmlAnswer(int status, const std::string& body, bool keepAlive = false) {
+  return HttpAnswer(status, "X", {"Content-Type: text/xml; charset=utf-8", keepAlive ? "X-Keep: 1" : "Connection: close"},
+                    body);
+}
+
+std::string Response(const std::string& children, const std::string& envPrefix = "soapenv",
+                     const std::string& nsPrefix = "ns") {
+  return "<" + envPrefix + ":Envelope xmlns:" + envPrefix + "=\"http://schemas.xmlsoap.org/soap/envelope/\" xmlns:" +
+         nsPrefix + "=\"https://bramka.e-deklaracje.mf.gov.pl/xsd\"><" + envPrefix + ":Body><" + nsPrefix +
+         ":requestUPOResponse>" + children + "</" + nsPrefix + ":requestUPOResponse></" + envPrefix + ":Body></" +
+         envPrefix + ":Envelope>";
+}
+
+class SoapCommandTest : public testing::Test {
+ protected:
+  void SetUp() override { controls.SetIdxText("REF-1"); }
+
+  // One press; what escaped goes through the error display's rules.
+  std::optional<std::string> Press(testgw::Reaction reaction) {
+    gateway.Enqueue(std::move(reaction));
+    try {
+      app::RequestUpoSoap(form);
+    } catch (...) {
+      return app::ErrorDisplayText(std::current_exception());
+    }
+    return std::nullopt;
+  }
+
+  testgw::TestGateway gateway;
+  app::HeadlessControls controls;
+  app::UpoForm form{controls, testgw::LocalGatewaySettings(gateway.Url())};
+};
+
+TEST_F(SoapCommandTest, UpoIsLoadedWheneverPresentWhateverTheStatusSays) {
+  EXPECT_EQ(Press(Reaction::Reply(testgw::RequestUpoHttpAnswer(testgw::SampleUpo(), 301, "W trakcie"))), std::nullopt);
+  EXPECT_TRUE(controls.UpoReceived());
+  EXPECT_EQ(controls.StatusText(), "301");
+  EXPECT_EQ(controls.StatusOpisText(), "W trakcie");
+  std::string shown = form.XMLDocument1().XML();
+  for (std::size_t at; (at = shown.find("\r\n")) != std::string::npos;) shown.replace(at, 2, "\n");
+  shown.pop_back();
+  EXPECT_EQ(controls.MemoText(), shown);
+  EXPECT_NE(controls.MemoText().find("Potwierdzenie"), std::string::npos);
+}
+
+TEST_F(SoapCommandTest, RequestIsTheHandBuiltEnvelopeWithItsOwnHeaders) {
+  controls.SetIdxText("A&B");
+  controls.SetLanguage(1, "en");
+  Press(Reaction::Reply(XmlAnswer(200, Response(""))));
+  const std::string request = gateway.Requests().at(0).bytes;
+  const std::string head = request.substr(0, request.find("\r\n\r\n") + 4);
+  const std::string body = request.substr(head.size());
+  EXPECT_EQ(head.rfind("POST /uslugi/dokumenty/ HTTP/1.0\r\nContent-Type: text/xml; charset=UTF-8\r\n", 0), 0u) << head;
+  EXPECT_NE(head.find("\r\nSOAPAction: requestUPO\r\n"), std::string::npos) << head;
+  EXPECT_EQ(body,
+            "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?><soapenv:Envelope "
+            "xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\"><soapenv:Body "
+            "soapenv:encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\"><ns:requestUPO "
+            "xmlns:ns=\"https://bramka.e-deklaracje.mf.gov.pl/xsd\"><ns:RefId>A&amp;B</ns:RefId>"
+            "<ns:language>en</ns:language></ns:requestUPO></soapenv:Body></soapenv:Envelope>");
+}
+
+struct Shown {
+  const char* name;
+  std::string answer;
+  std::string status;
+  std::string statusOpis;
+  std::string memo;
+  std::optional<std::string> error;
+};
+
+class SoapOutcomes : public SoapCommandTest, public testing::WithParamInterface<Shown> {};
+
+TEST_P(SoapOutcomes, WindowShowsWhatTheAnswerHolds) {
+  EXPECT_EQ(Press(Reaction::Reply(GetParam().answer)), GetParam().error);
+  EXPECT_FALSE(controls.UpoReceived());
+  EXPECT_EQ(controls.StatusText(), GetParam().status);
+  EXPECT_EQ(controls.StatusOpisText(), GetParam().statusOpis);
+  EXPECT_EQ(controls.MemoText(), GetParam().memo);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, SoapOutcomes,
+    testing::Values(
+        Shown{"NoUpo", XmlAnswer(200, Response("<ns:status>300</ns:status><ns:statusOpis>Brak UPO</ns:statusOpis>")),
+              "300", "Brak UPO", "Brak UPO", std::nullopt},
+        Shown{"NoStatus", XmlAnswer(200, Response("<ns:statusOpis>Opis</ns:statusOpis>")), "", "Opis", "Opis",
+              std::nullopt},
+        Shown{"OtherPrefixes", XmlAnswer(200, Response("<x:status>200</x:status>", "s", "x")), "?", "?", "",
+              std::nullopt},
+        Shown{"Fault", XmlAnswer(500, testgw::FaultEnvelope("Brak dokumentu")), "?", "?",
+              "SOAPClient.HTTPStatusCode=500\n", std::nullopt},
+        Shown{"Created", XmlAnswer(201, Response("")), "?", "?", "SOAPClient.HTTPStatusCode=201\n", std::nullopt},
+        Shown{"NotFound", HttpAnswer(404, "Not Found", {"Connection: close"}, "nope"), "?", "?", "",
+              "Unexpected HTTP status code: 404."},
+        Shown{"Redirect", HttpAnswer(302, "Found", {"Location: /x", "Connection: close"}, ""), "?", "?", "",
+              "Unexpected HTTP status code: 302."}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(SoapCommandTest, ParseErrorsOfTheReplyAndOfTheUpoReachTheErrorDisplay) {
+  auto reply = Press(Reaction::Reply(XmlAnswer(200, "<<<")));
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->rfind("XML parse error at position ", 0), 0u) << *reply;
+  EXPECT_EQ(controls.StatusText(), "?");
+  EXPECT_EQ(controls.MemoText(), "");
+
+  auto upo = Press(Reaction::Reply(
+      XmlAnswer(200, Response("<ns:upo>oops</ns:upo><ns:status>200</ns:status><ns:statusOpis>OK</ns:statusOpis>"))));
+  ASSERT_TRUE(upo);
+  EXPECT_NE(upo->find("\r\nLine: 1\r\noops"), std::string::npos) << *upo;
+  EXPECT_FALSE(controls.UpoReceived());
+  EXPECT_EQ(controls.StatusText(), "200");
+  EXPECT_EQ(controls.StatusOpisText(), "OK");
+  EXPECT_EQ(controls.MemoText(), "");
+}
+
+TEST_F(SoapCommandTest, EmptyUpoElementLoadsTheDeclarationAlone) {
+  Press(Reaction::Reply(XmlAnswer(200, Response("<ns:upo/><ns:status>200</ns:status>"))));
+  EXPECT_TRUE(controls.UpoReceived());
+  EXPECT_EQ(controls.MemoText(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+}
+
+TEST_F(SoapCommandTest, PressesShareTheWindowsConnectionWhileTheGatewayKeepsIt) {
+  const std::string answer = HttpAnswer(200, "OK", {"Content-Type: text/xml; charset=utf-8"},
+                                        Response("<ns:status>300</ns:status>"));
+  for (int i = 0; i < 3; ++i) Press(Reaction::Reply(answer, true));
+  EXPECT_EQ(gateway.Requests().size(), 3u);
+  EXPECT_EQ(gateway.CompletedHandshakes(), 1);
+}
+
+TEST(SoapCommand, RefusedCertificateEndsInConnectionLost) {
+  testgw::TestGateway gateway{testgw::GatewayOptions{testgw::ServerCertificate::WrongHost}};
+  app::HeadlessControls controls;
+  app::UpoForm form{controls, testgw::LocalGatewaySettings(gateway.Url())};
+  try {
+    app::RequestUpoSoap(form);
+    FAIL() << "no error";
+  } catch (...) {
+    EXPECT_EQ(app::ErrorDisplayText(std::current_exception()), "Connection lost (error code is 100353)");
+  }
+  EXPECT_TRUE(gateway.Requests().empty());
+  EXPECT_EQ(controls.StatusText(), "?");
+}
+
+}  // namespace

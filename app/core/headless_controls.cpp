@@ -6,22 +6,36 @@
 
 namespace app {
 
-void HeadlessControls::SetMemoText(const std::string& text) { memo_ = gate::SplitLines(text); }
-
-void HeadlessControls::AppendMemoLine(const std::string& line) {
-  std::vector<std::string> lines = gate::SplitLines(line);
-  if (lines.empty()) lines.emplace_back();
-  for (auto& piece : lines) {
-    if (log_) *log_ << piece << '\n';
-    memo_.push_back(std::move(piece));
+// Appends `text` to the memo as lines each ending in "\n" (CR LF and lone CR become "\n").
+// Kept as one string: a UPO of many megabytes passes through here on every successful press.
+void HeadlessControls::AppendLines(std::string_view text) {
+  memo_.reserve(memo_.size() + text.size() + 1);
+  while (!text.empty()) {
+    const std::size_t cr = text.find('\r');
+    memo_.append(text.substr(0, cr));
+    if (cr == std::string_view::npos) break;
+    memo_ += '\n';
+    text.remove_prefix(cr + ((cr + 1 < text.size() && text[cr + 1] == '\n') ? 2 : 1));
   }
-  if (log_) log_->flush();
+  if (!memo_.empty() && memo_.back() != '\n') memo_ += '\n';
 }
 
+void HeadlessControls::SetMemoText(const std::string& text) {
+  memo_.clear();
+  AppendLines(text);
+}
+
+void HeadlessControls::AppendMemoLine(const std::string& line) {
+  const std::size_t start = memo_.size();
+  AppendLines(line);
+  if (line.empty()) memo_ += '\n';
+  if (log_) *log_ << std::string_view(memo_).substr(start) << std::flush;
+}
+
+std::vector<std::string> HeadlessControls::MemoLines() const { return gate::SplitLines(memo_); }
+
 std::string HeadlessControls::MemoText() const {
-  std::string text = gate::JoinLines(memo_, "\n");
-  if (!text.empty()) text.pop_back();
-  return text;
+  return memo_.empty() ? std::string() : memo_.substr(0, memo_.size() - 1);
 }
 
 }  // namespace app

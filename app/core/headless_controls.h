@@ -4,6 +4,7 @@
 
 #include <iosfwd>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/core/form_controls.h"
@@ -40,7 +41,7 @@ class HeadlessControls : public FormControls {
   // The UPO-received state is the one in which "Save UPO" is enabled.
   bool UpoReceived() const { return saveUpoEnabled_; }
   const std::string& StatusText() const { return status_; }
-  const std::vector<std::string>& MemoLines() const { return memo_; }
+  std::vector<std::string> MemoLines() const;
   // The memo's lines joined by "\n", without a line break after the last.
   std::string MemoText() const;
 
@@ -54,7 +55,9 @@ class HeadlessControls : public FormControls {
   bool saveUpoEnabled_ = false;
   std::string status_;
   std::string statusOpis_;
-  std::vector<std::string> memo_;
+  void AppendLines(std::string_view text);
+
+  std::string memo_;  // every line followed by "\n"
 };
 
 }  // namespace app

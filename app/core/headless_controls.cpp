@@ -9,14 +9,7 @@ namespace app {
 // Appends `text` to the memo as lines each ending in "\n" (CR LF and lone CR become "\n").
 // Kept as one string: a UPO of many megabytes passes through here on every successful press.
 void HeadlessControls::AppendLines(std::string_view text) {
-  memo_.reserve(memo_.size() + text.size() + 1);
-  while (!text.empty()) {
-    const std::size_t cr = text.find('\r');
-    memo_.append(text.substr(0, cr));
-    if (cr == std::string_view::npos) break;
-    memo_ += '\n';
-    text.remove_prefix(cr + ((cr + 1 < text.size() && text[cr + 1] == '\n') ? 2 : 1));
-  }
+  memo_ += gate::LfLineBreaks(text);
   if (!memo_.empty() && memo_.back() != '\n') memo_ += '\n';
 }
 

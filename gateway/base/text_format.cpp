@@ -32,6 +32,19 @@ std::vector<std::string> SplitLines(std::string_view text) {
   return lines;
 }
 
+std::string LfLineBreaks(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  while (!text.empty()) {
+    const std::size_t cr = text.find('\r');
+    out.append(text.substr(0, cr));
+    if (cr == std::string_view::npos) break;
+    out += '\n';
+    text.remove_prefix(cr + ((cr + 1 < text.size() && text[cr + 1] == '\n') ? 2 : 1));
+  }
+  return out;
+}
+
 std::string JoinLines(const std::vector<std::string>& lines, std::string_view terminator) {
   std::size_t size = 0;
   for (const auto& line : lines) size += line.size() + terminator.size();

@@ -15,6 +15,9 @@ std::string FormatMessage(std::string_view format, const std::vector<std::string
 // line; an empty text gives no lines.
 std::vector<std::string> SplitLines(std::string_view text);
 
+// `text` with every CR LF pair, and then every remaining CR, replaced by one LF.
+std::string LfLineBreaks(std::string_view text);
+
 // The lines joined, each followed by `terminator`.
 std::string JoinLines(const std::vector<std::string>& lines, std::string_view terminator);
 

@@ -23,20 +23,6 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   });
 }
 
-std::string NormaliseLineEnds(std::string_view value) {
-  std::string out;
-  out.reserve(value.size());
-  for (std::size_t i = 0; i < value.size(); ++i) {
-    if (value[i] == '\r') {
-      out += '\n';
-      if (i + 1 < value.size() && value[i + 1] == '\n') ++i;
-    } else {
-      out += value[i];
-    }
-  }
-  return out;
-}
-
 std::vector<std::string> PrefixWords(std::string_view setting) {
   std::vector<std::string> words;
   std::size_t start = 0;
@@ -109,7 +95,7 @@ void TElXMLSOAPClient::SetSOAPAction(std::string action) {
 
 void TElXMLSOAPClient::AddStringParameter(std::string_view name, std::string_view value) {
   if (name.empty()) throw EElXMLSOAPError(soap_messages::kInvalidParameterName);
-  parameters_.push_back({std::string(name), operationNamespaceURI_, NormaliseLineEnds(value)});
+  parameters_.push_back({std::string(name), operationNamespaceURI_, gate::LfLineBreaks(value)});
 }
 
 void TElXMLSOAPClient::GenerateMessage() {

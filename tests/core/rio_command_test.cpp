@@ -166,7 +166,7 @@ TEST(RioCommand, UnreachableGatewayLogsTheTransportErrorWithUrlAndAction) {
   app::RequestUpoRio(form);
   ASSERT_EQ(controls.MemoLines().size(), 7u);
   EXPECT_EQ(controls.MemoLines()[5], "Obiekt zwrócił komunikat błędu:");
-  const std::string& message = controls.MemoLines()[6];
+  const std::string message = controls.MemoLines()[6];
   EXPECT_NE(message.find(" - URL:" + url + " - SOAPAction:urn:requestUPO"), std::string::npos) << message;
 }
 

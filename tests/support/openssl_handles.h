@@ -7,6 +7,7 @@
 #include <openssl/x509.h>
 
 #include <memory>
+#include <string>
 
 namespace testgw {
 
@@ -26,5 +27,8 @@ using BioPtr = std::unique_ptr<BIO, OpenSslDeleter<&BIO_free_all>>;
 using X509ExtensionPtr = std::unique_ptr<X509_EXTENSION, OpenSslDeleter<&X509_EXTENSION_free>>;
 using X509NamePtr = std::unique_ptr<X509_NAME, OpenSslDeleter<&X509_NAME_free>>;
 using BignumPtr = std::unique_ptr<BIGNUM, OpenSslDeleter<&BN_free>>;
+
+// Raises `what` followed by OpenSSL's queued error texts (which it empties).
+[[noreturn]] void FailWithOpenSslErrors(const std::string& what);
 
 }  // namespace testgw

@@ -43,16 +43,7 @@ constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
   throw std::runtime_error("test gateway: " + what + ": " + std::strerror(errno));
 }
 
-[[noreturn]] void FailTls(const std::string& what) {
-  std::string text = "test gateway: " + what;
-  std::array<char, 256> buffer{};
-  while (const unsigned long code = ERR_get_error()) {
-    ERR_error_string_n(code, buffer.data(), buffer.size());
-    text += "; ";
-    text += buffer.data();
-  }
-  throw std::runtime_error(text);
-}
+[[noreturn]] void FailTls(const std::string& what) { FailWithOpenSslErrors("test gateway: " + what); }
 
 // A peer that vanished must end its connection, not the test process: the gateway's threads keep
 // SIGPIPE blocked (write then fails with EPIPE) instead of changing the process-wide disposition.

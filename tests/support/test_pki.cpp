@@ -30,16 +30,7 @@ constexpr const char* kCurve = "P-256";
 constexpr const char* kOrganisation = "UPO test PKI";
 constexpr const char* kTempFolderPattern = "upo-testpki-XXXXXX";
 
-[[noreturn]] void Fail(const std::string& what) {
-  std::string text = "test PKI: " + what;
-  std::array<char, 256> buffer{};
-  while (const unsigned long code = ERR_get_error()) {
-    ERR_error_string_n(code, buffer.data(), buffer.size());
-    text += "; ";
-    text += buffer.data();
-  }
-  throw std::runtime_error(text);
-}
+[[noreturn]] void Fail(const std::string& what) { FailWithOpenSslErrors("test PKI: " + what); }
 
 void Check(int result, const char* what) {
   if (result <= 0) Fail(what);
@@ -211,6 +202,17 @@ const PkiMaterial& Material() {
 }
 
 }  // namespace
+
+void FailWithOpenSslErrors(const std::string& what) {
+  std::string text = what;
+  std::array<char, 256> buffer{};
+  while (const unsigned long code = ERR_get_error()) {
+    ERR_error_string_n(code, buffer.data(), buffer.size());
+    text += "; ";
+    text += buffer.data();
+  }
+  throw std::runtime_error(text);
+}
 
 const TestPki& TestPki::Get() { return Material().pki; }
 

@@ -1,0 +1,253 @@
+#include "app/window/tform1.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QShowEvent>
+#include <QTextCursor>
+
+#include <optional>
+#include <utility>
+
+#include "app/core/rio_command.h"
+#include "app/core/soap_command.h"
+#include "gateway/base/text_format.h"
+
+namespace app {
+
+namespace {
+
+// Sizes and positions are logical pixels as laid out at 96 dpi; Qt scales them with the screen.
+constexpr QSize kDesignedClient{447, 322};
+constexpr int kFormFontPoints = 8;
+constexpr int kLabelGap = 3;
+constexpr int kLabelHeight = 13;
+// More override cursors than anyone could have pushed; only there to bound the loop.
+constexpr int kMaxOverrideCursors = 64;
+
+constexpr Anchors kLeftTop{true, true, false, false};
+constexpr Anchors kLeftTopRight{true, true, true, false};
+constexpr Anchors kAllSides{true, true, true, true};
+constexpr Anchors kLeftBottom{true, false, false, true};
+
+constexpr const char* kCaption = "requestUPO - bramka MF";
+constexpr const char* kFirstProposedFileName = "UPO.XML";
+constexpr const char* kMakersMark = "requestupo";
+constexpr const char* kMakersMarkFont = "Arial";
+
+QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
+
+}  // namespace
+
+TForm1::TForm1(FormSettings settings, WindowSeams seams)
+    : form_(*this, std::move(settings)),
+      errorDisplay_(std::move(seams.showErrorBox)),
+      chooseSavePath_(seams.chooseSavePath ? std::move(seams.chooseSavePath) : SaveDialogFn(RunSaveDialog)),
+      saveDialogFileName_(kFirstProposedFileName) {
+  setObjectName(QStringLiteral("Form1"));
+  setWindowTitle(Q(kCaption));
+  QFont formFont = QApplication::font();
+  formFont.setStyleHint(QFont::SansSerif);
+  formFont.setPointSize(kFormFontPoints);
+  setFont(formFont);
+  SetUpControls();
+  BindHandlers();
+  resize(kDesignedClient);
+  idx.setFocus(Qt::OtherFocusReason);
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::SetUpControls() {
+  idx.setObjectName(QStringLiteral("idx"));
+  Place(idx, {8, 27, 233, 21}, kLeftTop);
+  PlaceLabel(Label_idx, idx, "Numer referencyjny [RefId:]");
+
+  bramka.setObjectName(QStringLiteral("bramka"));
+  bramka.addItems({QStringLiteral("MF"), QStringLiteral("Test")});
+  bramka.setCurrentIndex(0);
+  Place(bramka, {256, 15, 57, 21}, kLeftTop);
+
+  language.setObjectName(QStringLiteral("language"));
+  language.addItems({QStringLiteral("pl"), QStringLiteral("en"), QStringLiteral("de")});
+  language.setCurrentIndex(0);
+  Place(language, {256, 44, 57, 21}, kLeftTop);
+
+  Button_Rio.setObjectName(QStringLiteral("Button_Rio"));
+  Button_Rio.setText(QStringLiteral("requestUPO / RIO"));
+  Place(Button_Rio, {323, 11, 116, 25}, kLeftTop);
+
+  Button_Soap.setObjectName(QStringLiteral("Button_Soap"));
+  Button_Soap.setText(QStringLiteral("requestUPO / Soap"));
+  Place(Button_Soap, {323, 42, 116, 25}, kLeftTop);
+
+  ed_Status.setObjectName(QStringLiteral("ed_Status"));
+  ed_Status.setReadOnly(true);
+  Place(ed_Status, {8, 77, 53, 21}, kLeftTop);
+  PlaceLabel(Label_ed_Status, ed_Status, "Status");
+
+  ed_StatusOpis.setObjectName(QStringLiteral("ed_StatusOpis"));
+  ed_StatusOpis.setReadOnly(true);
+  Place(ed_StatusOpis, {77, 77, 359, 21}, kLeftTopRight);
+  PlaceLabel(Label_ed_StatusOpis, ed_StatusOpis, "opis statusu");
+
+  Memo1.setObjectName(QStringLiteral("Memo1"));
+  Memo1.setReadOnly(true);
+  Memo1.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  Memo1.setLineWrapMode(QPlainTextEdit::NoWrap);
+  Memo1.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  Memo1.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  Memo1.setTabChangesFocus(true);
+  Place(Memo1, {8, 104, 431, 177}, kAllSides);
+
+  Button_upo.setObjectName(QStringLiteral("Button_upo"));
+  Button_upo.setText(QStringLiteral("Save UPO"));
+  Button_upo.setEnabled(false);
+  Place(Button_upo, {8, 288, 81, 25}, kLeftBottom);
+
+  Button_again.setObjectName(QStringLiteral("Button_again"));
+  Button_again.setText(QStringLiteral("Jeszcze raz ..."));
+  Place(Button_again, {105, 288, 96, 25}, kLeftBottom);
+
+  JvgLabel1.setObjectName(QStringLiteral("JvgLabel1"));
+  JvgLabel1.setText(Q(kMakersMark));
+  JvgLabel1.setFont(QFont(Q(kMakersMarkFont), kFormFontPoints));
+  JvgLabel1.setFocusPolicy(Qt::NoFocus);
+  Place(JvgLabel1, {344, 295, 92, 16}, kLeftBottom);
+
+  // Enter and Esc trigger nothing: no button is a default button, not even while it has the focus.
+  for (QPushButton* button : {&Button_Rio, &Button_Soap, &Button_upo, &Button_again}) {
+    button->setAutoDefault(false);
+    button->setDefault(false);
+  }
+
+  QWidget* tabOrder[] = {&idx,       &bramka,        &language, &Button_Rio, &Button_Soap,
+                         &ed_Status, &ed_StatusOpis, &Memo1,    &Button_upo, &Button_again};
+  for (std::size_t i = 1; i < std::size(tabOrder); ++i) QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
+}
+
+void TForm1::PlaceLabel(QLabel& label, QWidget& field, const char* text) {
+  const QString caption = Q(text);
+  label.setObjectName(QStringLiteral("Label_") + field.objectName());
+  label.setText(caption);
+  label.setBuddy(&field);
+  label.setFocusPolicy(Qt::NoFocus);
+  field.setAccessibleName(caption);
+  const QRect fieldRect = field.geometry();
+  const int width = label.fontMetrics().horizontalAdvance(caption);
+  Place(label, {fieldRect.x(), fieldRect.y() - kLabelGap - kLabelHeight, width, kLabelHeight}, kLeftTop);
+}
+
+void TForm1::Place(QWidget& widget, const QRect& designed, Anchors anchors) {
+  widget.setGeometry(designed);
+  placements_.push_back({&widget, designed, anchors});
+}
+
+void TForm1::BindHandlers() {
+  const auto bind = [this](QPushButton& button, void (TForm1::*handler)()) {
+    connect(&button, &QPushButton::clicked, this,
+            [this, handler] { errorDisplay_.Run([&] { (this->*handler)(); }); });
+  };
+  bind(Button_Rio, &TForm1::Button_RioClick);
+  bind(Button_Soap, &TForm1::Button_SoapClick);
+  bind(Button_upo, &TForm1::Button_upoClick);
+  bind(Button_again, &TForm1::Button_againClick);
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  for (const Placement& placement : placements_) {
+    placement.widget->setGeometry(
+        AnchoredGeometry(placement.designed, placement.anchors, kDesignedClient, event->size()));
+  }
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // Arrives before the window is mapped, so the move is in place when it first appears.
+  if (!shownBefore_ && !event->spontaneous()) {
+    shownBefore_ = true;
+    CentreOnDesktop();
+  }
+}
+
+void TForm1::CentreOnDesktop() {
+  QRect desktop;
+  for (const QScreen* screen : QGuiApplication::screens()) desktop = desktop.united(screen->geometry());
+  if (desktop.isEmpty()) return;
+  move(CentredTopLeft(desktop, frameGeometry().size()));
+}
+
+// ---- FormControls -----------------------------------------------------------------------------
+
+std::string TForm1::IdxText() const { return idx.text().toStdString(); }
+int TForm1::BramkaIndex() const { return bramka.currentIndex(); }
+int TForm1::LanguageIndex() const { return language.currentIndex(); }
+std::string TForm1::LanguageText() const { return language.currentText().toStdString(); }
+std::string TForm1::StatusOpisText() const { return ed_StatusOpis.text().toStdString(); }
+
+void TForm1::SetRequestButtonsEnabled(bool enabled) {
+  Button_Soap.setEnabled(enabled);
+  Button_Rio.setEnabled(enabled);
+}
+
+void TForm1::SetSaveUpoEnabled(bool enabled) { Button_upo.setEnabled(enabled); }
+void TForm1::SetStatusText(const std::string& text) { ed_Status.setText(QString::fromStdString(text)); }
+void TForm1::SetStatusOpisText(const std::string& text) {
+  ed_StatusOpis.setText(QString::fromStdString(text));
+}
+
+void TForm1::SetMemoText(const std::string& text) {
+  const std::vector<std::string> lines = gate::SplitLines(text);
+  QStringList qtLines;
+  qtLines.reserve(static_cast<qsizetype>(lines.size()));
+  for (const std::string& line : lines) qtLines.append(QString::fromStdString(line));
+  Memo1.setPlainText(qtLines.join(QLatin1Char('\n')));
+  memoHasLines_ = !lines.empty();
+}
+
+void TForm1::AppendMemoLine(const std::string& line) {
+  std::vector<std::string> lines = gate::SplitLines(line);
+  if (lines.empty()) lines.emplace_back();  // an empty text is still one (empty) line
+  QTextCursor cursor(Memo1.document());
+  cursor.movePosition(QTextCursor::End);
+  for (const std::string& part : lines) {
+    if (memoHasLines_) cursor.insertBlock();
+    cursor.insertText(QString::fromStdString(part));
+    memoHasLines_ = true;
+  }
+  // Keep the newest line in view, scrolled to its start.
+  cursor.movePosition(QTextCursor::StartOfBlock);
+  Memo1.setTextCursor(cursor);
+  Memo1.ensureCursorVisible();
+}
+
+void TForm1::ProcessPendingEvents() { QCoreApplication::processEvents(); }
+
+void TForm1::RestoreDefaultCursor() {
+  for (int i = 0; i < kMaxOverrideCursors && QGuiApplication::overrideCursor() != nullptr; ++i) {
+    QGuiApplication::restoreOverrideCursor();
+  }
+}
+
+// ---- handlers ---------------------------------------------------------------------------------
+
+void TForm1::Button_RioClick() { RequestUpoRio(form_); }
+
+// The hand-built road's one call site: its command does nothing until that road is built.
+void TForm1::Button_SoapClick() { RequestUpoSoap(form_); }
+
+void TForm1::Button_upoClick() {
+  const std::optional<std::string> path = chooseSavePath_(this, saveDialogFileName_);
+  if (!path) return;
+  saveDialogFileName_ = *path;
+  // A failed write is not caught here: the error display shows it, the window keeps its state.
+  form_.XMLDocument1().SaveToFile(*path);
+}
+
+void TForm1::Button_againClick() { form_.SetUpoState(false); }
+
+}  // namespace app

@@ -1,4 +1,4 @@
-// "requestUPO / RIO" pressed in the window, against the local TLS gateway, and the application's
+// The request buttons pressed in the window, against the local TLS gateway, and the application's
 // error display around the handlers.
 
 #include <QComboBox>
@@ -121,6 +121,35 @@ TEST_F(RioPressTest, UnreachableGatewayIsLoggedWithoutAnErrorBox) {
   EXPECT_EQ(Status(), "?");
   EXPECT_TRUE(Enabled("Button_Rio"));
   EXPECT_TRUE(errorBoxes_.empty());
+}
+
+TEST_F(RioPressTest, SoapButtonLoadsTheUpoAndItsFailuresReachTheErrorBox) {
+  testgw::TestGateway gateway;
+  gateway.Enqueue(testgw::Reaction::Reply(testgw::RequestUpoHttpAnswer(testgw::SampleUpo(), 200, kReceivedOpis)));
+  gateway.Enqueue(testgw::Reaction::Reply(testgw::HttpAnswer(404, "Not Found", {"Connection: close"}, "")));
+  MakeWindow(Settings(gateway.Url(), gateway.Url())).show();
+  Child<QLineEdit>("idx").setText(kRefId);
+  Child<QComboBox>("language").setCurrentIndex(2);
+
+  Click("Button_Soap");
+
+  ASSERT_EQ(gateway.Requests().size(), 1u);
+  EXPECT_NE(gateway.Requests()[0].bytes.find("<ns:language>de</ns:language>"), std::string::npos);
+  EXPECT_EQ(Status(), "200");
+  EXPECT_EQ(Memo(), DocumentAsMemo());
+  EXPECT_TRUE(Enabled("Button_upo"));
+  EXPECT_FALSE(Enabled("Button_Soap"));
+  EXPECT_TRUE(errorBoxes_.empty());
+
+  Click("Button_again");
+  Click("Button_Soap");
+
+  ASSERT_EQ(errorBoxes_.size(), 1u);
+  EXPECT_EQ(errorBoxes_[0].text, "Unexpected HTTP status code: 404.");
+  EXPECT_EQ(Status(), "?");
+  EXPECT_EQ(Memo(), "");
+  EXPECT_TRUE(Enabled("Button_Soap"));
+  EXPECT_FALSE(Enabled("Button_upo"));
 }
 
 // ---- the application's error display ----------------------------------------------------------

@@ -122,7 +122,7 @@ void UpoDocument::SetEncoding(std::string_view name) {
   declaration_ = std::move(rewritten);
 }
 
-std::string UpoDocument::XML() {
+const std::string& UpoDocument::XML() {
   if (Active()) {
     std::string refilled;
     // The serialisation is about as long as the text it was parsed from.

@@ -24,7 +24,7 @@ class UpoDocument {
   // Rewrites the XML declaration (version kept, encoding `name`, standalone kept). Active only.
   void SetEncoding(std::string_view name);
   // The text: on an active document the serialised tree, as lines each followed by CR LF.
-  std::string XML();
+  const std::string& XML();
   // Writes the tree to `path` in the encoding its declaration names (UTF-8 after the load
   // sequence, and when it names none); raises "No active document" when inactive.
   void SaveToFile(const std::string& path) const;

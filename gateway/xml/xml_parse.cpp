@@ -95,13 +95,11 @@ DocPtr GuardedParse(std::string_view bytes, const ParseOptions& options, ParseGu
 
   int flags = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE;
   if (!options.keepBlankText) flags |= XML_PARSE_NOBLANKS;
-  const char* encoding = nullptr;
-  if (options.textIsUtf8) {
-    flags |= XML_PARSE_IGNORE_ENC;
-    encoding = "UTF-8";
-  }
+  // Ignoring the declared encoding leaves the parser on its default, UTF-8, reading the bytes in
+  // place; naming "UTF-8" instead would pass the whole text through a converter.
+  if (options.textIsUtf8) flags |= XML_PARSE_IGNORE_ENC;
   DocPtr doc(xmlCtxtReadMemory(ctxt.get(), bytes.data(), static_cast<int>(bytes.size()), nullptr,
-                               encoding, flags));
+                               nullptr, flags));
   if (guard.doctypeSeen) return nullptr;
   if (!doc || !ctxt->wellFormed) {
     const xmlError* error = xmlCtxtGetLastError(ctxt.get());

@@ -36,22 +36,22 @@ struct CertSpec {
 };
 
 inline CertSpec CaSpec(std::string commonName, long validFromDays = -1, long validToDays = 30) {
-  CertSpec spec;
-  spec.commonName = std::move(commonName);
-  spec.ca = true;
-  spec.validFromDays = validFromDays;
-  spec.validToDays = validToDays;
-  return spec;
+  CertSpec wanted;
+  wanted.commonName = std::move(commonName);
+  wanted.ca = true;
+  wanted.validFromDays = validFromDays;
+  wanted.validToDays = validToDays;
+  return wanted;
 }
 
 inline CertSpec ServerSpec(std::string commonName, std::string subjectAltName, long validFromDays = -1,
                            long validToDays = 30) {
-  CertSpec spec;
-  spec.commonName = std::move(commonName);
-  spec.subjectAltName = std::move(subjectAltName);
-  spec.validFromDays = validFromDays;
-  spec.validToDays = validToDays;
-  return spec;
+  CertSpec wanted;
+  wanted.commonName = std::move(commonName);
+  wanted.subjectAltName = std::move(subjectAltName);
+  wanted.validFromDays = validFromDays;
+  wanted.validToDays = validToDays;
+  return wanted;
 }
 
 inline void Check(bool ok, const char* what) {
@@ -66,7 +66,7 @@ inline void AddExtension(X509* cert, X509V3_CTX* context, int nid, const std::st
 }
 
 // Self-signed when `issuer` is null.
-inline Issued MakeCertificate(const CertSpec& spec, const Issued* issuer = nullptr) {
+inline Issued MakeCertificate(const CertSpec& wanted, const Issued* issuer = nullptr) {
   static long serial = 1000;
   Issued out;
   out.key.reset(EVP_EC_gen("P-256"), KeyDeleter());
@@ -75,29 +75,29 @@ inline Issued MakeCertificate(const CertSpec& spec, const Issued* issuer = nullp
   X509* cert = out.cert.get();
   X509_set_version(cert, 2);
   ASN1_INTEGER_set(X509_get_serialNumber(cert), ++serial);
-  X509_gmtime_adj(X509_getm_notBefore(cert), spec.validFromDays * 86400);
-  X509_gmtime_adj(X509_getm_notAfter(cert), spec.validToDays * 86400);
+  X509_gmtime_adj(X509_getm_notBefore(cert), wanted.validFromDays * 86400);
+  X509_gmtime_adj(X509_getm_notAfter(cert), wanted.validToDays * 86400);
   X509_set_pubkey(cert, out.key.get());
   X509_NAME* name = X509_get_subject_name(cert);
   X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("Test"), -1, -1,
                              0);
   X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
-                             reinterpret_cast<const unsigned char*>(spec.commonName.c_str()), -1, -1, 0);
+                             reinterpret_cast<const unsigned char*>(wanted.commonName.c_str()), -1, -1, 0);
   X509* issuerCert = issuer ? issuer->get() : cert;
   X509_set_issuer_name(cert, X509_get_subject_name(issuerCert));
 
   X509V3_CTX context;
   X509V3_set_ctx_nodb(&context);
   X509V3_set_ctx(&context, issuerCert, cert, nullptr, nullptr, 0);
-  AddExtension(cert, &context, NID_basic_constraints, spec.ca ? "critical,CA:TRUE" : "critical,CA:FALSE");
+  AddExtension(cert, &context, NID_basic_constraints, wanted.ca ? "critical,CA:TRUE" : "critical,CA:FALSE");
   AddExtension(cert, &context, NID_key_usage,
-               spec.ca ? "critical,keyCertSign,cRLSign" : "critical,digitalSignature,keyEncipherment");
-  if (spec.keyIdentifiers) {
+               wanted.ca ? "critical,keyCertSign,cRLSign" : "critical,digitalSignature,keyEncipherment");
+  if (wanted.keyIdentifiers) {
     AddExtension(cert, &context, NID_subject_key_identifier, "hash");
     AddExtension(cert, &context, NID_authority_key_identifier, "keyid:always");
   }
-  if (!spec.ca) AddExtension(cert, &context, NID_ext_key_usage, "serverAuth");
-  if (!spec.subjectAltName.empty()) AddExtension(cert, &context, NID_subject_alt_name, spec.subjectAltName);
+  if (!wanted.ca) AddExtension(cert, &context, NID_ext_key_usage, "serverAuth");
+  if (!wanted.subjectAltName.empty()) AddExtension(cert, &context, NID_subject_alt_name, wanted.subjectAltName);
   Check(X509_sign(cert, issuer ? issuer->key.get() : out.key.get(), EVP_sha256()) > 0, "sign");
   return out;
 }

@@ -61,7 +61,7 @@ void AddExtension(X509* cert, X509V3_CTX* ctx, int nid, const char* value) {
 }
 
 // issuer == nullptr: self-signed with `key`.
-X509Ptr MakeCert(const CertSpec& spec, EVP_PKEY* key, X509* issuer, EVP_PKEY* issuerKey) {
+X509Ptr MakeCert(const CertSpec& wanted, EVP_PKEY* key, X509* issuer, EVP_PKEY* issuerKey) {
   X509Ptr cert(X509_new());
   if (!cert) Fail("X509_new");
   Check(X509_set_version(cert.get(), 2), "version");
@@ -71,9 +71,9 @@ X509Ptr MakeCert(const CertSpec& spec, EVP_PKEY* key, X509* issuer, EVP_PKEY* is
   Check(BN_rand(serial.get(), kSerialBits, BN_RAND_TOP_ANY, BN_RAND_BOTTOM_ANY), "serial");
   if (BN_to_ASN1_INTEGER(serial.get(), X509_get_serialNumber(cert.get())) == nullptr) Fail("serial");
 
-  if (X509_gmtime_adj(X509_getm_notBefore(cert.get()), spec.validity.notBeforeDays * kSecondsPerDay) ==
+  if (X509_gmtime_adj(X509_getm_notBefore(cert.get()), wanted.validity.notBeforeDays * kSecondsPerDay) ==
           nullptr ||
-      X509_gmtime_adj(X509_getm_notAfter(cert.get()), spec.validity.notAfterDays * kSecondsPerDay) ==
+      X509_gmtime_adj(X509_getm_notAfter(cert.get()), wanted.validity.notAfterDays * kSecondsPerDay) ==
           nullptr) {
     Fail("validity");
   }
@@ -84,7 +84,7 @@ X509Ptr MakeCert(const CertSpec& spec, EVP_PKEY* key, X509* issuer, EVP_PKEY* is
         "subject O");
   Check(
       X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8,
-                                 reinterpret_cast<const unsigned char*>(spec.commonName.c_str()), -1, -1, 0),
+                                 reinterpret_cast<const unsigned char*>(wanted.commonName.c_str()), -1, -1, 0),
       "subject CN");
   X509* signer = issuer != nullptr ? issuer : cert.get();
   Check(X509_set_issuer_name(cert.get(), X509_get_subject_name(signer)), "issuer");
@@ -92,14 +92,14 @@ X509Ptr MakeCert(const CertSpec& spec, EVP_PKEY* key, X509* issuer, EVP_PKEY* is
 
   X509V3_CTX ctx;
   X509V3_set_ctx(&ctx, signer, cert.get(), nullptr, nullptr, 0);
-  if (spec.ca) {
+  if (wanted.ca) {
     AddExtension(cert.get(), &ctx, NID_basic_constraints, "critical,CA:TRUE");
     AddExtension(cert.get(), &ctx, NID_key_usage, "critical,keyCertSign,cRLSign");
   } else {
     AddExtension(cert.get(), &ctx, NID_basic_constraints, "critical,CA:FALSE");
     AddExtension(cert.get(), &ctx, NID_key_usage, "critical,digitalSignature");
     AddExtension(cert.get(), &ctx, NID_ext_key_usage, "serverAuth");
-    AddExtension(cert.get(), &ctx, NID_subject_alt_name, spec.subjectAltName.c_str());
+    AddExtension(cert.get(), &ctx, NID_subject_alt_name, wanted.subjectAltName.c_str());
   }
   // The subject key id must exist before a self-signed certificate can name itself as authority.
   AddExtension(cert.get(), &ctx, NID_subject_key_identifier, "hash");

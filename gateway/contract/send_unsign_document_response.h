@@ -1,36 +1,10 @@
 #pragma once
 
-#include <cstdint>
-#include <string>
-#include <utility>
-
-#include "gateway/contract/remotable.h"
+#include "gateway/contract/send_response_fields.h"
 
 namespace gate {
 
-// The gateway's answer to sendUnsignDocument: the reference number it gave the filing.
-class sendUnsignDocumentResponse : public TRemotable {
- public:
-  sendUnsignDocumentResponse() { SetSerializeLiteral(true); }
-
-  const std::string& refId() const { return FrefId; }
-  void set_refId(std::string value) {
-    FrefId = std::move(value);
-    FrefId_Specified = true;
-  }
-  bool refId_Specified() const { return FrefId_Specified; }
-
-  std::int32_t status() const { return Fstatus; }
-  void set_status(std::int32_t value) { Fstatus = value; }
-
-  const std::string& statusOpis() const { return FstatusOpis; }
-  void set_statusOpis(std::string value) { FstatusOpis = std::move(value); }
-
- private:
-  std::string FrefId;
-  bool FrefId_Specified = false;
-  std::int32_t Fstatus = 0;
-  std::string FstatusOpis;
-};
+// The gateway's answer to sendUnsignDocument.
+class sendUnsignDocumentResponse : public SendResponseFields {};
 
 }  // namespace gate

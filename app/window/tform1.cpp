@@ -201,12 +201,11 @@ void TForm1::SetStatusOpisText(const std::string& text) {
 }
 
 void TForm1::SetMemoText(const std::string& text) {
-  const std::vector<std::string> lines = gate::SplitLines(text);
-  QStringList qtLines;
-  qtLines.reserve(static_cast<qsizetype>(lines.size()));
-  for (const std::string& line : lines) qtLines.append(QString::fromStdString(line));
-  Memo1.setPlainText(qtLines.join(QLatin1Char('\n')));
-  memoHasLines_ = !lines.empty();
+  // One pass over the text: a UPO of many megabytes lands here.
+  std::string lines = gate::LfLineBreaks(text);
+  if (!lines.empty() && lines.back() == '\n') lines.pop_back();  // a final break adds no line
+  Memo1.setPlainText(QString::fromStdString(lines));
+  memoHasLines_ = !text.empty();
 }
 
 void TForm1::AppendMemoLine(const std::string& line) {
@@ -237,7 +236,6 @@ void TForm1::RestoreDefaultCursor() {
 
 void TForm1::Button_RioClick() { RequestUpoRio(form_); }
 
-// The hand-built road's one call site: its command does nothing until that road is built.
 void TForm1::Button_SoapClick() { RequestUpoSoap(form_); }
 
 void TForm1::Button_upoClick() {

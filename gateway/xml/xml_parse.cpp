@@ -3,6 +3,7 @@
 #include <libxml/parserInternals.h>
 
 #include <limits>
+#include <utility>
 #include <string>
 
 #include "gateway/base/errors.h"
@@ -80,14 +81,25 @@ std::string SourceLineExcerpt(std::string_view source, int lineNumber) {
                                                          "\r\n", SourceLineExcerpt(source, line)}));
 }
 
+enum class ParserKind {
+  // Given the whole text as its one and last chunk, the push parser reads a CDATA section (how the
+  // gateway carries a UPO) several times faster than the pull parser, which takes it character
+  // by character.
+  kPush,
+  // Names the fault better ("Start tag expected" where the push parser says "Extra content ..."),
+  // so a text the push parser refused is read again by this one for the message.
+  kPull,
+};
+
 // Parses under the guard; null when the text was refused or is not well-formed, and then
 // `lastComplaint` holds the parser's last complaint.
-DocPtr GuardedParse(std::string_view bytes, const ParseOptions& options, ParseGuard& guard,
+DocPtr GuardedParse(std::string_view bytes, const ParseOptions& options, ParserKind kind, ParseGuard& guard,
                     ParseFailure& lastComplaint) {
   if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
     throw EDOMParseError("Document too large");
   }
-  ParserCtxtPtr ctxt(xmlNewParserCtxt());
+  ParserCtxtPtr ctxt(kind == ParserKind::kPush ? xmlCreatePushParserCtxt(nullptr, nullptr, nullptr, 0, nullptr)
+                                               : xmlNewParserCtxt());
   if (!ctxt) throw std::bad_alloc();
   ctxt->_private = &guard;
   ctxt->sax->internalSubset = RefuseInternalSubset;
@@ -98,8 +110,16 @@ DocPtr GuardedParse(std::string_view bytes, const ParseOptions& options, ParseGu
   // Ignoring the declared encoding leaves the parser on its default, UTF-8, reading the bytes in
   // place; naming "UTF-8" instead would pass the whole text through a converter.
   if (options.textIsUtf8) flags |= XML_PARSE_IGNORE_ENC;
-  DocPtr doc(xmlCtxtReadMemory(ctxt.get(), bytes.data(), static_cast<int>(bytes.size()), nullptr,
-                               nullptr, flags));
+  const int size = static_cast<int>(bytes.size());
+  DocPtr doc;
+  if (kind == ParserKind::kPush) {
+    xmlCtxtUseOptions(ctxt.get(), flags);
+    constexpr int kLastChunk = 1;
+    if (xmlParseChunk(ctxt.get(), bytes.data(), size, kLastChunk) != 0) ctxt->wellFormed = 0;
+    doc.reset(std::exchange(ctxt->myDoc, nullptr));
+  } else {
+    doc.reset(xmlCtxtReadMemory(ctxt.get(), bytes.data(), size, nullptr, nullptr, flags));
+  }
   if (guard.doctypeSeen) return nullptr;
   if (!doc || !ctxt->wellFormed) {
     const xmlError* error = xmlCtxtGetLastError(ctxt.get());
@@ -114,9 +134,14 @@ DocPtr GuardedParse(std::string_view bytes, const ParseOptions& options, ParseGu
 }  // namespace
 
 DocPtr TryParseDocument(std::string_view bytes, const ParseOptions& options, ParseFailure& failure) {
+  {
+    ParseGuard guard;
+    ParseFailure lastComplaint;
+    if (DocPtr doc = GuardedParse(bytes, options, ParserKind::kPush, guard, lastComplaint)) return doc;
+  }
   ParseGuard guard;
   ParseFailure lastComplaint;
-  DocPtr doc = GuardedParse(bytes, options, guard, lastComplaint);
+  DocPtr doc = GuardedParse(bytes, options, ParserKind::kPull, guard, lastComplaint);
   if (!doc) {
     failure = guard.doctypeSeen ? guard.doctype : guard.complained ? guard.firstComplaint : lastComplaint;
   }

@@ -1,6 +1,7 @@
 // upo-fetch: the window's request commands, run headlessly for scripts and batches.
 
 #include <iostream>
+#include <optional>
 
 #include "cli/fetch_options.h"
 #include "cli/fetch_session.h"
@@ -18,19 +19,25 @@ int main(int argc, char** argv) {
   const cli::FetchOptions& options = *parsed.options;
 
   gate::RegisterGateService();
-  cli::FetchSession session(options, options.verbose ? &std::cerr : nullptr);
+  std::optional<cli::FetchSession> session;
+  try {
+    session.emplace(options, options.verbose ? &std::cerr : nullptr);
+  } catch (const std::exception& error) {  // a trust file that cannot be read, for one
+    std::cerr << "upo-fetch: " << error.what() << '\n';
+    return kSomeNotReceived;
+  }
   // One UPO and nowhere to save it: its bytes are the data, so `upo-fetch REF > upo.xml` works.
   const bool upoToStdout = !options.json && options.refIds.size() == 1 && !options.out && !options.outDir;
 
   int exitCode = kAllReceived;
   for (const std::string& refId : options.refIds) {
-    cli::FetchResult result = session.Fetch(refId);
+    cli::FetchResult result = session->Fetch(refId);
     if (!result.upoReceived || result.saveError) exitCode = kSomeNotReceived;
     if (options.json) {
       std::cout << cli::JsonLine(result) << '\n' << std::flush;
       if (result.saveError) std::cerr << "upo-fetch: " << refId << ": cannot save the UPO: " << *result.saveError << '\n';
     } else if (upoToStdout && result.upoReceived) {
-      session.WriteUpo(std::cout);
+      session->WriteUpo(std::cout);
       std::cout.flush();
     } else {
       cli::ReportForPeople(result, options.verbose, std::cout, std::cerr);

@@ -130,7 +130,8 @@ TEST_F(UpoFetchTest, VerboseEchoesTheLogOnStandardError) {
 TEST_F(UpoFetchTest, UsageErrorsSendNothing) {
   std::vector<std::vector<std::string>> cases = {
       {"--out", "x.xml", "A", "B"}, {"--bogus", "A"}, {"--lang"}, {"--lang", "fr", "A"},
-      {"--from-file", (dir / "missing.txt").string()}, {}, {"--road", "http", "A"}};
+      {"--from-file", (dir / "missing.txt").string()}, {}, {"--road", "http", "A"},
+      {"--cafile", (dir / "missing.pem").string(), "A"}};
   for (const auto& args : cases) {
     auto run = Fetch(args);
     EXPECT_EQ(run.exitCode, 2) << testing::PrintToString(args);

@@ -13,6 +13,7 @@
 
 #include "gateway/base/errors.h"
 #include "gateway/base/text_format.h"
+#include "tests/upo_document/message_of.h"
 #include "tests/upo_document/upo_samples.h"
 
 namespace app {
@@ -24,16 +25,6 @@ using testing::Not;
 using testing::StartsWith;
 
 constexpr const char* kUtf8Declaration = R"(<?xml version="1.0" encoding="UTF-8"?>)";
-
-template <typename Action>
-std::string MessageOf(Action action) {
-  try {
-    action();
-  } catch (const gate::Exception& e) {
-    return e.Message();
-  }
-  return "(nothing raised)";
-}
 
 TEST(UpoDocumentTest, NewDocumentIsInactiveWithItsPlaceholderText) {
   UpoDocument document;

@@ -10,6 +10,7 @@
 
 #include "app/upo_document/crlf_lines.h"
 #include "app/upo_document/upo_document.h"
+#include "tests/upo_document/message_of.h"
 #include "gateway/base/errors.h"
 #include "tests/upo_document/temp_folder.h"
 #include "tests/upo_document/upo_samples.h"
@@ -23,16 +24,6 @@ using testing::Not;
 using testing::StartsWith;
 
 constexpr const char* kOldContent = "the previous UPO, which must survive a failed save";
-
-template <typename Action>
-std::string MessageOf(Action action) {
-  try {
-    action();
-  } catch (const gate::Exception& e) {
-    return e.Message();
-  }
-  return "(nothing raised)";
-}
 
 std::vector<std::string> FolderEntries(const std::filesystem::path& folder) {
   std::vector<std::string> names;

@@ -19,9 +19,9 @@ namespace {
 constexpr int kBatch = 200;
 
 std::string KeptAnswer() {
-  static const std::string answer = testgw::HttpAnswer(
-      200, "OK", {"Content-Type: text/xml; charset=utf-8"},
-      testgw::RequestUpoResponseEnvelope(testgw::SampleUpo(), 200, "Dokument przyjęty"));
+  static const std::string answer =
+      testgw::HttpAnswer(200, "OK", {"Content-Type: text/xml; charset=utf-8"},
+                         testgw::RequestUpoResponseEnvelope(testgw::SampleUpo(), 200, "Dokument przyjęty"));
   return answer;
 }
 
@@ -52,8 +52,9 @@ void BM_SoapRoadBatch(benchmark::State& state) {
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kBatch);
   state.counters["handshakes"] = gateway.CompletedHandshakes();
-  state.counters["per_request_us"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * kBatch, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["per_request_us"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * kBatch,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_SoapRoadBatch)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -108,8 +109,9 @@ void BM_CurlKeptAliveBatch(benchmark::State& state) {
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kBatch);
   state.counters["handshakes"] = gateway.CompletedHandshakes();
-  state.counters["per_request_us"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * kBatch, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["per_request_us"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * kBatch,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_CurlKeptAliveBatch)->Unit(benchmark::kMillisecond)->UseRealTime();
 

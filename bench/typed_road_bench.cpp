@@ -10,9 +10,9 @@
 
 #include "app/upo_document/upo_document.h"
 #include "gateway/contract/gate_service.h"
+#include "gateway/contract/remotable_class_registry.h"
 #include "gateway/typed_proxy/gate_proxy.h"
 #include "gateway/typed_proxy/request_writer.h"
-#include "gateway/contract/remotable_class_registry.h"
 #include "tests/support/gateway_answers.h"
 
 namespace {
@@ -92,7 +92,8 @@ void BM_BareParses(benchmark::State& state) {
   for (auto _ : state) {
     xmlDoc* body = xmlReadMemory(answer.body.data(), static_cast<int>(answer.body.size()), nullptr, nullptr,
                                  kOptions | XML_PARSE_NOBLANKS);
-    xmlDoc* upo = xmlReadMemory(answer.upo.data(), static_cast<int>(answer.upo.size()), nullptr, nullptr, kOptions);
+    xmlDoc* upo =
+        xmlReadMemory(answer.upo.data(), static_cast<int>(answer.upo.size()), nullptr, nullptr, kOptions);
     xmlFreeDoc(upo);
     xmlFreeDoc(body);
   }
@@ -100,7 +101,8 @@ void BM_BareParses(benchmark::State& state) {
 }
 
 void AnswerSizes(benchmark::internal::Benchmark* bench) {
-  for (int carrier : {static_cast<int>(testgw::UpoCarrier::Cdata), static_cast<int>(testgw::UpoCarrier::EscapedText)}) {
+  for (int carrier :
+       {static_cast<int>(testgw::UpoCarrier::Cdata), static_cast<int>(testgw::UpoCarrier::EscapedText)}) {
     for (std::int64_t size : {3 * 1024, 1024 * 1024, 20 * 1024 * 1024}) bench->Args({size, carrier});
   }
   bench->ArgNames({"upo", "escaped"})->Unit(benchmark::kMillisecond);
@@ -109,5 +111,3 @@ BENCHMARK(BM_ReadAnswer)->Apply(AnswerSizes);
 BENCHMARK(BM_BareParses)->Apply(AnswerSizes);
 
 }  // namespace
-
-

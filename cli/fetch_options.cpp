@@ -61,7 +61,8 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
       ->check(CLI::IsMember({"mf", "test"}))
       ->capture_default_str();
   auto* urlOption = app.add_option("--url", url, "this endpoint URL instead of --gateway");
-  app.add_option("--cafile", options.caFile, "trust the root certificates in this PEM file instead of the system's")
+  app.add_option("--cafile", options.caFile,
+                 "trust the root certificates in this PEM file instead of the system's")
       ->check(CLI::ExistingFile);
   app.add_option("--lang", language, "language of the answer: pl, en or de")
       ->check(CLI::IsMember({"pl", "en", "de"}))

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "app/core/upo_form.h"
 #include "app/core/headless_controls.h"
+#include "app/core/upo_form.h"
 #include "cli/fetch_options.h"
 
 namespace cli {

@@ -35,7 +35,8 @@ int main(int argc, char** argv) {
     if (!result.upoReceived || result.saveError) exitCode = kSomeNotReceived;
     if (options.json) {
       std::cout << cli::JsonLine(result) << '\n' << std::flush;
-      if (result.saveError) std::cerr << "upo-fetch: " << refId << ": cannot save the UPO: " << *result.saveError << '\n';
+      if (result.saveError)
+        std::cerr << "upo-fetch: " << refId << ": cannot save the UPO: " << *result.saveError << '\n';
     } else if (upoToStdout && result.upoReceived) {
       session->WriteUpo(std::cout);
       std::cout.flush();

@@ -19,8 +19,8 @@ class FormControls {
   virtual std::string StatusOpisText() const = 0;
 
   // Written by the commands and the state switch.
-  virtual void SetRequestButtonsEnabled(bool enabled) = 0;  // `Button_Rio`, `Button_Soap`
-  virtual void SetSaveUpoEnabled(bool enabled) = 0;         // `Button_upo`
+  virtual void SetRequestButtonsEnabled(bool enabled) = 0;      // `Button_Rio`, `Button_Soap`
+  virtual void SetSaveUpoEnabled(bool enabled) = 0;             // `Button_upo`
   virtual void SetStatusText(const std::string& text) = 0;      // `ed_Status`
   virtual void SetStatusOpisText(const std::string& text) = 0;  // `ed_StatusOpis`
   // `Memo1`: the whole text, or one more line at the end. Line breaks inside either text

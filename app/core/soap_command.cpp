@@ -32,7 +32,8 @@ void RequestUpoSoap(UpoForm& form) {
   client.SendMessage();
 
   if (client.HTTPStatusCode() != soap::kHttpOk) {
-    controls.SetMemoText(gate::FormatMessage(soap::kHttpStatusLine, {std::to_string(client.HTTPStatusCode())}));
+    controls.SetMemoText(
+        gate::FormatMessage(soap::kHttpStatusLine, {std::to_string(client.HTTPStatusCode())}));
     controls.AppendMemoLine(client.FaultString());
     return;
   }

@@ -83,18 +83,17 @@ class EXMLDOMSyntax : public Exception {
 class ESecureBlackboxError : public Exception {
  public:
   ESecureBlackboxError(const std::string& text, int errorCode)
-      : Exception(text + " (error code is " + std::to_string(errorCode) + ")"),
-        errorCode_(errorCode) {}
+      : Exception(text + " (error code is " + std::to_string(errorCode) + ")"), errorCode_(errorCode) {}
   int ErrorCode() const { return errorCode_; }
 
  private:
   int errorCode_;
 };
 
-#define GATE_SBB_ERROR(Name)                                    \
-  class Name : public ESecureBlackboxError {                    \
-   public:                                                      \
-    using ESecureBlackboxError::ESecureBlackboxError;           \
+#define GATE_SBB_ERROR(Name)                          \
+  class Name : public ESecureBlackboxError {          \
+   public:                                            \
+    using ESecureBlackboxError::ESecureBlackboxError; \
   };
 GATE_SBB_ERROR(EElHTTPSClientError)
 GATE_SBB_ERROR(EElHTTPSConnectionShutdownError)

@@ -3,8 +3,8 @@
 #include <libxml/parserInternals.h>
 
 #include <limits>
-#include <utility>
 #include <string>
+#include <utility>
 
 #include "gateway/base/errors.h"
 #include "gateway/base/text_format.h"
@@ -77,8 +77,8 @@ std::string SourceLineExcerpt(std::string_view source, int lineNumber) {
 }
 
 [[noreturn]] void RaiseParseError(std::string_view source, const std::string& reason, int line) {
-  throw EDOMParseError(FormatMessage("%s%s%s: %d%s%s", {reason, "\r\n", "Line", std::to_string(line),
-                                                         "\r\n", SourceLineExcerpt(source, line)}));
+  throw EDOMParseError(FormatMessage("%s%s%s: %d%s%s", {reason, "\r\n", "Line", std::to_string(line), "\r\n",
+                                                        SourceLineExcerpt(source, line)}));
 }
 
 enum class ParserKind {
@@ -98,8 +98,9 @@ DocPtr GuardedParse(std::string_view bytes, const ParseOptions& options, ParserK
   if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
     throw EDOMParseError("Document too large");
   }
-  ParserCtxtPtr ctxt(kind == ParserKind::kPush ? xmlCreatePushParserCtxt(nullptr, nullptr, nullptr, 0, nullptr)
-                                               : xmlNewParserCtxt());
+  ParserCtxtPtr ctxt(kind == ParserKind::kPush
+                         ? xmlCreatePushParserCtxt(nullptr, nullptr, nullptr, 0, nullptr)
+                         : xmlNewParserCtxt());
   if (!ctxt) throw std::bad_alloc();
   ctxt->_private = &guard;
   ctxt->sax->internalSubset = RefuseInternalSubset;

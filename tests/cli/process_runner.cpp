@@ -74,7 +74,8 @@ ProcessResult Run(const std::string& program, const std::vector<std::string>& ar
   bool outOpen = true, errOpen = true, killed = false;
   std::array<char, 65536> buffer{};
   while ((outOpen || errOpen) && !killed) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
       ::kill(pid, SIGKILL);
       killed = true;

@@ -82,11 +82,12 @@ TEST_F(UpoFetchTest, UpoBytesGoToStandardOutputWhenNothingElseIsAsked) {
 
 TEST_F(UpoFetchTest, BatchKeepsInputOrderAndFailsWhenAnyFilingHasNoUpo) {
   gateway.Enqueue(Reaction::Reply(testgw::RequestUpoHttpAnswer(testgw::SampleUpo(), 200, "OK")));
-  gateway.Enqueue(Reaction::Reply(testgw::HttpAnswer(500, "Internal Server Error",
-                                                     {"Content-Type: text/xml; charset=utf-8", "Connection: close"},
-                                                     testgw::FaultEnvelope("Brak dokumentu"))));
+  gateway.Enqueue(Reaction::Reply(testgw::HttpAnswer(
+      500, "Internal Server Error", {"Content-Type: text/xml; charset=utf-8", "Connection: close"},
+      testgw::FaultEnvelope("Brak dokumentu"))));
   std::ofstream(dir / "refs.txt") << "A/1\n\n../../etc/passwd\n";
-  auto run = Fetch({"--json", "--out-dir", (dir / "upo").string(), "--from-file", (dir / "refs.txt").string()});
+  auto run =
+      Fetch({"--json", "--out-dir", (dir / "upo").string(), "--from-file", (dir / "refs.txt").string()});
   EXPECT_EQ(run.exitCode, 1);
   std::istringstream lines(run.out);
   std::string first, second, extra;
@@ -114,7 +115,8 @@ TEST_F(UpoFetchTest, OutDirNamesNeverLeaveTheFolder) {
   auto run = Fetch({"--json", "--out-dir", (dir / "out").string(), "..", "../x"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir / "out")) names.push_back(entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(dir / "out"))
+    names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{".._x.xml", "_...xml"}));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
@@ -128,10 +130,14 @@ TEST_F(UpoFetchTest, VerboseEchoesTheLogOnStandardError) {
 }
 
 TEST_F(UpoFetchTest, UsageErrorsSendNothing) {
-  std::vector<std::vector<std::string>> cases = {
-      {"--out", "x.xml", "A", "B"}, {"--bogus", "A"}, {"--lang"}, {"--lang", "fr", "A"},
-      {"--from-file", (dir / "missing.txt").string()}, {}, {"--road", "http", "A"},
-      {"--cafile", (dir / "missing.pem").string(), "A"}};
+  std::vector<std::vector<std::string>> cases = {{"--out", "x.xml", "A", "B"},
+                                                 {"--bogus", "A"},
+                                                 {"--lang"},
+                                                 {"--lang", "fr", "A"},
+                                                 {"--from-file", (dir / "missing.txt").string()},
+                                                 {},
+                                                 {"--road", "http", "A"},
+                                                 {"--cafile", (dir / "missing.pem").string(), "A"}};
   for (const auto& args : cases) {
     auto run = Fetch(args);
     EXPECT_EQ(run.exitCode, 2) << testing::PrintToString(args);
@@ -142,9 +148,9 @@ TEST_F(UpoFetchTest, UsageErrorsSendNothing) {
 }
 
 TEST_F(UpoFetchTest, SoapRoadBatchReusesOneConnectionAndReportsErrorsAsTheErrorBoxWould) {
-  const std::string kept = testgw::HttpAnswer(
-      200, "OK", {"Content-Type: text/xml; charset=utf-8"},
-      testgw::RequestUpoResponseEnvelope(testgw::SampleUpo(), 200, "OK"));
+  const std::string kept =
+      testgw::HttpAnswer(200, "OK", {"Content-Type: text/xml; charset=utf-8"},
+                         testgw::RequestUpoResponseEnvelope(testgw::SampleUpo(), 200, "OK"));
   gateway.Enqueue({Reaction::Reply(kept, true), Reaction::Reply(kept, true),
                    Reaction::Reply(testgw::HttpAnswer(404, "Not Found", {}, ""), true)});
   auto run = Fetch({"--road", "soap", "--json", "--lang", "de", "A", "B", "C"});

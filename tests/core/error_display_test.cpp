@@ -22,13 +22,16 @@ TEST_P(FullStopRule, AppendsAFullStopOnlyAfterCharactersAboveIt) {
 INSTANTIATE_TEST_SUITE_P(
     Endings, FullStopRule,
     testing::Values(FullStopCase{"Unexpected HTTP status code: 404", "Unexpected HTTP status code: 404."},
-                    FullStopCase{"Connection lost (error code is 100353)", "Connection lost (error code is 100353)"},
+                    FullStopCase{"Connection lost (error code is 100353)",
+                                 "Connection lost (error code is 100353)"},
                     FullStopCase{"Done.", "Done."}, FullStopCase{"ends in a letter", "ends in a letter."},
                     FullStopCase{"<tag>", "<tag>."}, FullStopCase{"colon:", "colon:."},
                     FullStopCase{"blank ", "blank "}, FullStopCase{"line\r\n", "line\r\n"},
                     FullStopCase{"ą", "ą."}, FullStopCase{"", ""}));
 
-TEST(ErrorDisplay, SilentAbortShowsNothing) { EXPECT_EQ(Shown(std::make_exception_ptr(gate::EAbort())), std::nullopt); }
+TEST(ErrorDisplay, SilentAbortShowsNothing) {
+  EXPECT_EQ(Shown(std::make_exception_ptr(gate::EAbort())), std::nullopt);
+}
 
 TEST(ErrorDisplay, InnermostErrorOfAChainSpeaksUnlessItsMessageIsEmpty) {
   auto chained = [](const std::string& inner) {

@@ -17,9 +17,9 @@ namespace {
 using testgw::HttpAnswer;
 using testgw::Reaction;
 
-const std::vector<std::string> kLogUpToCall = {
-    "#1 - \"requestUPO.Create\"", "#2 - Get_eUPO()", "#3 - before: gate.requestUPO(req)",
-    "#4 Zadano : REF-1", "#5 \"gate.requestUPO(req)\""};
+const std::vector<std::string> kLogUpToCall = {"#1 - \"requestUPO.Create\"", "#2 - Get_eUPO()",
+                                               "#3 - before: gate.requestUPO(req)", "#4 Zadano : REF-1",
+                                               "#5 \"gate.requestUPO(req)\""};
 
 std::vector<std::string> LogThen(std::initializer_list<std::string> more) {
   std::vector<std::string> lines = kLogUpToCall;
@@ -119,26 +119,30 @@ INSTANTIATE_TEST_SUITE_P(
                                                         "</ns:requestUPOResponse>"))),
                 "301", "W trakcie", LogThen({})},
         Outcome{"UpoNotXml",
-                Reaction::Reply(XmlAnswer(200, Envelope("<ns:requestUPOResponse><ns:upo>not xml</ns:upo>"
-                                                        "<ns:status>200</ns:status><ns:statusOpis>OK</ns:statusOpis>"
-                                                        "</ns:requestUPOResponse>"))),
+                Reaction::Reply(
+                    XmlAnswer(200, Envelope("<ns:requestUPOResponse><ns:upo>not xml</ns:upo>"
+                                            "<ns:status>200</ns:status><ns:statusOpis>OK</ns:statusOpis>"
+                                            "</ns:requestUPOResponse>"))),
                 "200", "OK", LogThen({"Brak informacji dodatkowytch", "OK"})},
-        Outcome{"NoStatusElement", Reaction::Reply(XmlAnswer(200, Envelope("<ns:requestUPOResponse/>"))), "0", "",
-                LogThen({})},
+        Outcome{"NoStatusElement", Reaction::Reply(XmlAnswer(200, Envelope("<ns:requestUPOResponse/>"))), "0",
+                "", LogThen({})},
         Outcome{"Fault", Reaction::Reply(XmlAnswer(500, testgw::FaultEnvelope("Brak dokumentu"))), "?", "?",
                 LogThen({"Obiekt zwrócił komunikat błędu:", "Brak dokumentu"})},
         Outcome{"NoResponseElement", Reaction::Reply(XmlAnswer(200, Envelope(""))), "?", "?",
                 LogThen({"#99 - Błąd odebrania potwierdzenia ..."})},
-        Outcome{"NotXml", Reaction::Reply(XmlAnswer(200, "<<<")), "?", "?",
-                LogThen({"Obiekt zwrócił komunikat błędu:", "StartTag: invalid element name", "Line: 1",
-                         "<<<"})},
-        Outcome{"HtmlAnswer",
-                Reaction::Reply(HttpAnswer(200, "OK", {"Content-Type: text/html", "Connection: close"}, "<p/>")),
-                "?", "?",
-                LogThen({"Obiekt zwrócił komunikat błędu:",
-                         "Received content of invalid Content-Type setting: text/html - SOAP expects \"text/xml\""})},
+        Outcome{
+            "NotXml", Reaction::Reply(XmlAnswer(200, "<<<")), "?", "?",
+            LogThen({"Obiekt zwrócił komunikat błędu:", "StartTag: invalid element name", "Line: 1", "<<<"})},
+        Outcome{
+            "HtmlAnswer",
+            Reaction::Reply(HttpAnswer(200, "OK", {"Content-Type: text/html", "Connection: close"}, "<p/>")),
+            "?", "?",
+            LogThen(
+                {"Obiekt zwrócił komunikat błędu:",
+                 "Received content of invalid Content-Type setting: text/html - SOAP expects \"text/xml\""})},
         Outcome{"NotFound",
-                Reaction::Reply(HttpAnswer(404, "Not Found", {"Content-Type: text/html", "Connection: close"}, "")),
+                Reaction::Reply(HttpAnswer(404, "Not Found", {"Content-Type: text/html", "Connection: close"},
+                                           "")),
                 "?", "?", LogThen({"Obiekt zwrócił komunikat błędu:", "Not Found (404) - '%URL%'"})}),
     [](const auto& param) { return std::string(param.param.name); });
 
@@ -175,9 +179,10 @@ TEST(RioCommand, RefusedUrlIsLoggedAtTheProxyStep) {
   app::HeadlessControls controls;
   app::UpoForm form{controls, testgw::LocalGatewaySettings("ftp://example/")};
   app::RequestUpoRio(form);
-  EXPECT_EQ(controls.MemoLines(),
-            (std::vector<std::string>{"#1 - \"requestUPO.Create\"", "#2 - Get_eUPO()", "Błąd Get_eUPO()",
-                                      "Invalid url 'ftp://example/' - only supports 'http' and 'https' schemes"}));
+  EXPECT_EQ(
+      controls.MemoLines(),
+      (std::vector<std::string>{"#1 - \"requestUPO.Create\"", "#2 - Get_eUPO()", "Błąd Get_eUPO()",
+                                "Invalid url 'ftp://example/' - only supports 'http' and 'https' schemes"}));
 }
 
 }  // namespace

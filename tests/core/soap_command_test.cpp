@@ -18,16 +18,18 @@ using testgw::HttpAnswer;
 using testgw::Reaction;
 
 std::string XmlAnswer(int status, const std::string& body, bool keepAlive = false) {
-  return HttpAnswer(status, "X", {"Content-Type: text/xml; charset=utf-8", keepAlive ? "X-Keep: 1" : "Connection: close"},
+  return HttpAnswer(status, "X",
+                    {"Content-Type: text/xml; charset=utf-8", keepAlive ? "X-Keep: 1" : "Connection: close"},
                     body);
 }
 
 std::string Response(const std::string& children, const std::string& envPrefix = "soapenv",
                      const std::string& nsPrefix = "ns") {
-  return "<" + envPrefix + ":Envelope xmlns:" + envPrefix + "=\"http://schemas.xmlsoap.org/soap/envelope/\" xmlns:" +
-         nsPrefix + "=\"https://bramka.e-deklaracje.mf.gov.pl/xsd\"><" + envPrefix + ":Body><" + nsPrefix +
-         ":requestUPOResponse>" + children + "</" + nsPrefix + ":requestUPOResponse></" + envPrefix + ":Body></" +
-         envPrefix + ":Envelope>";
+  return "<" + envPrefix + ":Envelope xmlns:" + envPrefix +
+         "=\"http://schemas.xmlsoap.org/soap/envelope/\" xmlns:" + nsPrefix +
+         "=\"https://bramka.e-deklaracje.mf.gov.pl/xsd\"><" + envPrefix + ":Body><" + nsPrefix +
+         ":requestUPOResponse>" + children + "</" + nsPrefix + ":requestUPOResponse></" + envPrefix +
+         ":Body></" + envPrefix + ":Envelope>";
 }
 
 class SoapCommandTest : public testing::Test {
@@ -51,7 +53,8 @@ class SoapCommandTest : public testing::Test {
 };
 
 TEST_F(SoapCommandTest, UpoIsLoadedWheneverPresentWhateverTheStatusSays) {
-  EXPECT_EQ(Press(Reaction::Reply(testgw::RequestUpoHttpAnswer(testgw::SampleUpo(), 301, "W trakcie"))), std::nullopt);
+  EXPECT_EQ(Press(Reaction::Reply(testgw::RequestUpoHttpAnswer(testgw::SampleUpo(), 301, "W trakcie"))),
+            std::nullopt);
   EXPECT_TRUE(controls.UpoReceived());
   EXPECT_EQ(controls.StatusText(), "301");
   EXPECT_EQ(controls.StatusOpisText(), "W trakcie");
@@ -69,7 +72,9 @@ TEST_F(SoapCommandTest, RequestIsTheHandBuiltEnvelopeWithItsOwnHeaders) {
   const std::string request = gateway.Requests().at(0).bytes;
   const std::string head = request.substr(0, request.find("\r\n\r\n") + 4);
   const std::string body = request.substr(head.size());
-  EXPECT_EQ(head.rfind("POST /uslugi/dokumenty/ HTTP/1.0\r\nContent-Type: text/xml; charset=UTF-8\r\n", 0), 0u) << head;
+  EXPECT_EQ(head.rfind("POST /uslugi/dokumenty/ HTTP/1.0\r\nContent-Type: text/xml; charset=UTF-8\r\n", 0),
+            0u)
+      << head;
   EXPECT_NE(head.find("\r\nSOAPAction: requestUPO\r\n"), std::string::npos) << head;
   EXPECT_EQ(body,
             "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?><soapenv:Envelope "
@@ -101,7 +106,8 @@ TEST_P(SoapOutcomes, WindowShowsWhatTheAnswerHolds) {
 INSTANTIATE_TEST_SUITE_P(
     Answers, SoapOutcomes,
     testing::Values(
-        Shown{"NoUpo", XmlAnswer(200, Response("<ns:status>300</ns:status><ns:statusOpis>Brak UPO</ns:statusOpis>")),
+        Shown{"NoUpo",
+              XmlAnswer(200, Response("<ns:status>300</ns:status><ns:statusOpis>Brak UPO</ns:statusOpis>")),
               "300", "Brak UPO", "Brak UPO", std::nullopt},
         Shown{"NoStatus", XmlAnswer(200, Response("<ns:statusOpis>Opis</ns:statusOpis>")), "", "Opis", "Opis",
               std::nullopt},
@@ -109,7 +115,8 @@ INSTANTIATE_TEST_SUITE_P(
               std::nullopt},
         Shown{"Fault", XmlAnswer(500, testgw::FaultEnvelope("Brak dokumentu")), "?", "?",
               "SOAPClient.HTTPStatusCode=500\n", std::nullopt},
-        Shown{"Created", XmlAnswer(201, Response("")), "?", "?", "SOAPClient.HTTPStatusCode=201\n", std::nullopt},
+        Shown{"Created", XmlAnswer(201, Response("")), "?", "?", "SOAPClient.HTTPStatusCode=201\n",
+              std::nullopt},
         Shown{"NotFound", HttpAnswer(404, "Not Found", {"Connection: close"}, "nope"), "?", "?", "",
               "Unexpected HTTP status code: 404."},
         Shown{"Redirect", HttpAnswer(302, "Found", {"Location: /x", "Connection: close"}, ""), "?", "?", "",
@@ -123,8 +130,8 @@ TEST_F(SoapCommandTest, ParseErrorsOfTheReplyAndOfTheUpoReachTheErrorDisplay) {
   EXPECT_EQ(controls.StatusText(), "?");
   EXPECT_EQ(controls.MemoText(), "");
 
-  auto upo = Press(Reaction::Reply(
-      XmlAnswer(200, Response("<ns:upo>oops</ns:upo><ns:status>200</ns:status><ns:statusOpis>OK</ns:statusOpis>"))));
+  auto upo = Press(Reaction::Reply(XmlAnswer(
+      200, Response("<ns:upo>oops</ns:upo><ns:status>200</ns:status><ns:statusOpis>OK</ns:statusOpis>"))));
   ASSERT_TRUE(upo);
   EXPECT_NE(upo->find("\r\nLine: 1\r\noops"), std::string::npos) << *upo;
   EXPECT_FALSE(controls.UpoReceived());

@@ -31,7 +31,8 @@ class UpoSurvivesTest : public testing::TestWithParam<Delivery> {};
 TEST_P(UpoSurvivesTest, SavedFileKeepsTheSignedObjectsCanonicalForm) {
   const std::string received = testgw::SampleUpo();
   testgw::TestGateway gateway;
-  gateway.Enqueue(testgw::Reaction::Reply(testgw::RequestUpoHttpAnswer(received, 200, "OK", GetParam().carrier)));
+  gateway.Enqueue(
+      testgw::Reaction::Reply(testgw::RequestUpoHttpAnswer(received, 200, "OK", GetParam().carrier)));
   app::HeadlessControls controls;
   app::UpoForm form(controls, testgw::LocalGatewaySettings(gateway.Url()));
   controls.SetIdxText("REF-1");

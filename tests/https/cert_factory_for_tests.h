@@ -97,7 +97,8 @@ inline Issued MakeCertificate(const CertSpec& wanted, const Issued* issuer = nul
     AddExtension(cert, &context, NID_authority_key_identifier, "keyid:always");
   }
   if (!wanted.ca) AddExtension(cert, &context, NID_ext_key_usage, "serverAuth");
-  if (!wanted.subjectAltName.empty()) AddExtension(cert, &context, NID_subject_alt_name, wanted.subjectAltName);
+  if (!wanted.subjectAltName.empty())
+    AddExtension(cert, &context, NID_subject_alt_name, wanted.subjectAltName);
   Check(X509_sign(cert, issuer ? issuer->key.get() : out.key.get(), EVP_sha256()) > 0, "sign");
   return out;
 }

@@ -54,7 +54,7 @@ struct RecordedRequest {
 
 struct GatewayOptions {
   ServerCertificate certificate = ServerCertificate::Valid;
-  bool tls = true;                   // false: plain TCP
+  bool tls = true;  // false: plain TCP
   bool requireClientCertificate = false;
 };
 
@@ -75,7 +75,7 @@ class TestGateway {
   void Enqueue(std::vector<Reaction> reactions);
 
   std::vector<RecordedRequest> Requests() const;
-  int Connections() const;         // TCP connections accepted
+  int Connections() const;          // TCP connections accepted
   int CompletedHandshakes() const;  // TLS handshakes finished (equal to Connections() without TLS)
   // Waits at most `limit` until `count` requests have been recorded.
   bool WaitForRequests(std::size_t count, std::chrono::milliseconds limit) const;

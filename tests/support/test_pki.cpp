@@ -82,10 +82,10 @@ X509Ptr MakeCert(const CertSpec& wanted, EVP_PKEY* key, X509* issuer, EVP_PKEY* 
   Check(X509_NAME_add_entry_by_txt(name, "O", MBSTRING_UTF8,
                                    reinterpret_cast<const unsigned char*>(kOrganisation), -1, -1, 0),
         "subject O");
-  Check(
-      X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8,
-                                 reinterpret_cast<const unsigned char*>(wanted.commonName.c_str()), -1, -1, 0),
-      "subject CN");
+  Check(X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8,
+                                   reinterpret_cast<const unsigned char*>(wanted.commonName.c_str()), -1, -1,
+                                   0),
+        "subject CN");
   X509* signer = issuer != nullptr ? issuer : cert.get();
   Check(X509_set_issuer_name(cert.get(), X509_get_subject_name(signer)), "issuer");
   Check(X509_set_pubkey(cert.get(), key), "public key");

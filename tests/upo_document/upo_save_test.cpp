@@ -10,8 +10,8 @@
 
 #include "app/upo_document/crlf_lines.h"
 #include "app/upo_document/upo_document.h"
-#include "tests/upo_document/message_of.h"
 #include "gateway/base/errors.h"
+#include "tests/upo_document/message_of.h"
 #include "tests/upo_document/temp_folder.h"
 #include "tests/upo_document/upo_samples.h"
 

@@ -125,7 +125,8 @@ TEST_F(RioPressTest, UnreachableGatewayIsLoggedWithoutAnErrorBox) {
 
 TEST_F(RioPressTest, SoapButtonLoadsTheUpoAndItsFailuresReachTheErrorBox) {
   testgw::TestGateway gateway;
-  gateway.Enqueue(testgw::Reaction::Reply(testgw::RequestUpoHttpAnswer(testgw::SampleUpo(), 200, kReceivedOpis)));
+  gateway.Enqueue(
+      testgw::Reaction::Reply(testgw::RequestUpoHttpAnswer(testgw::SampleUpo(), 200, kReceivedOpis)));
   gateway.Enqueue(testgw::Reaction::Reply(testgw::HttpAnswer(404, "Not Found", {"Connection: close"}, "")));
   MakeWindow(Settings(gateway.Url(), gateway.Url())).show();
   Child<QLineEdit>("idx").setText(kRefId);

@@ -32,6 +32,12 @@ Reaction Reaction::Reply(std::string raw, bool keepOpen) {
   return reaction;
 }
 
+Reaction Reaction::Trickle(std::string raw, std::chrono::milliseconds interval) {
+  Reaction reaction = Reply(std::move(raw));
+  reaction.trickleInterval = interval;
+  return reaction;
+}
+
 Reaction Reaction::Silence() {
   Reaction reaction;
   reaction.kind = Kind::Silence;

@@ -240,6 +240,16 @@ class TestGateway::Impl {
     return !stopRequested_.wait_for(lock, delay, [this] { return stopping_.load(); });
   }
 
+  // False when the peer went away or Stop() came first.
+  bool WriteReply(GatewayChannel& channel, const Reaction& reaction) {
+    if (reaction.trickleInterval.count() <= 0) return channel.WriteAll(reaction.bytes);
+    std::string_view rest = reaction.bytes;
+    for (; !rest.empty(); rest.remove_prefix(1)) {  // one byte per round
+      if (!channel.WriteAll(rest.substr(0, 1)) || !SleepUnlessStopped(reaction.trickleInterval)) return false;
+    }
+    return true;
+  }
+
   // Holds the connection without answering until the peer closes it or the gateway stops.
   static void Hold(GatewayChannel& channel) {
     std::string ignored;
@@ -285,7 +295,7 @@ class TestGateway::Impl {
             Hold(channel);
             return;
           case Reaction::Kind::Reply:
-            if (!SleepUnlessStopped(reaction->delay) || !channel.WriteAll(reaction->bytes)) return;
+            if (!SleepUnlessStopped(reaction->delay) || !WriteReply(channel, *reaction)) return;
             if (!reaction->keepOpen) {
               channel.Close();
               return;

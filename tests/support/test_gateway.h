@@ -41,8 +41,11 @@ struct Reaction {
   std::chrono::milliseconds delay{0};
   // With keepOpen: close the idle connection this long after the reply (0: never on its own).
   std::chrono::milliseconds closeIdleAfter{0};
+  // Above 0: `bytes` go out one byte at a time, this long apart, as a server that trickles.
+  std::chrono::milliseconds trickleInterval{0};
 
   static Reaction Reply(std::string raw, bool keepOpen = false);
+  static Reaction Trickle(std::string raw, std::chrono::milliseconds interval);
   static Reaction Silence();
   static Reaction CloseWithoutReply();
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 #include "gateway/base/errors.h"
 #include "gateway/https/chunked_decoder.h"
@@ -16,45 +17,72 @@ namespace {
   throw EElHTTPSClientError(std::string(kTextTransferEncoding), kCodeTransferEncoding);
 }
 
-void CheckContentDecoding(InflateStatus status) {
-  if (status == InflateStatus::BadGzipHeader) {
-    throw EElHTTPSCompressionError(std::string(kTextInvalidGzipHeader), kCodeCompression);
+InflateStatus RunInflater(const std::string& coding, std::string_view coded, std::string& decoded,
+                          std::size_t limit) {
+  return coding == "gzip" ? Gunzip(coded, decoded, limit) : Inflate(coded, decoded, limit);
+}
+
+void CheckTransferDecoding(InflateStatus status, std::size_t limit) {
+  if (status == InflateStatus::TooLarge) ThrowDecodedBodyTooLarge(limit);
+  if (status != InflateStatus::Ok) TransferCodingError();
+}
+
+void CheckContentDecoding(InflateStatus status, std::size_t limit) {
+  switch (status) {
+    case InflateStatus::Ok:
+      return;
+    case InflateStatus::TooLarge:
+      ThrowDecodedBodyTooLarge(limit);
+    case InflateStatus::BadGzipHeader:
+      throw EElHTTPSCompressionError(std::string(kTextInvalidGzipHeader), kCodeCompression);
+    case InflateStatus::Corrupt:
+      throw EElHTTPSCompressionError(std::string(kTextCannotInflate), kCodeCompression);
   }
-  if (status == InflateStatus::Corrupt) {
-    throw EElHTTPSCompressionError(std::string(kTextCannotInflate), kCodeCompression);
-  }
+}
+
+// The content coding to undo: gzip or deflate when the header names either, else none.
+std::string ContentCoding(const HttpAnswerHead& head) {
+  std::string named = head.Header("Content-Encoding").value_or("");
+  std::transform(named.begin(), named.end(), named.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (named.find("gzip") != std::string::npos) return "gzip";
+  if (named.find("deflate") != std::string::npos) return "deflate";
+  return {};
 }
 
 }  // namespace
 
-std::string DecodeAnswerBody(const HttpAnswerHead& head, const BodyPlan& plan, std::string body) {
+std::string DecodeAnswerBody(const HttpAnswerHead& head, const BodyPlan& plan, std::string body,
+                             std::size_t maxDecodedBytes) {
   std::vector<std::string> codings = head.TransferCodings();
   if (plan.framing == BodyFraming::Chunked) codings.pop_back();
   for (auto coding = codings.rbegin(); coding != codings.rend(); ++coding) {
     std::string decoded;
     if (*coding == "chunked") {
-      if (!ChunkedDecoder::DecodeAll(body, decoded)) TransferCodingError();
-    } else if (*coding == "gzip") {
-      if (Gunzip(body, decoded) != InflateStatus::Ok) TransferCodingError();
-    } else if (*coding == "deflate") {
-      if (Inflate(body, decoded) != InflateStatus::Ok) TransferCodingError();
+      switch (ChunkedDecoder::DecodeAll(body, decoded, maxDecodedBytes)) {
+        case ChunkedDecoder::Status::Done:
+          break;
+        case ChunkedDecoder::Status::TooLarge:
+          ThrowDecodedBodyTooLarge(maxDecodedBytes);
+        default:
+          TransferCodingError();
+      }
+    } else if (*coding == "gzip" || *coding == "deflate") {
+      CheckTransferDecoding(RunInflater(*coding, body, decoded, maxDecodedBytes), maxDecodedBytes);
     } else {
       continue;  // unknown codings are passed through
     }
+    // The coded stage is released here, before the next one is decoded.
     body = std::move(decoded);
   }
 
-  std::string contentCoding = head.Header("Content-Encoding").value_or("");
-  std::transform(contentCoding.begin(), contentCoding.end(), contentCoding.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  std::string decoded;
-  if (contentCoding.find("gzip") != std::string::npos) {
-    CheckContentDecoding(Gunzip(body, decoded));
-  } else if (contentCoding.find("deflate") != std::string::npos) {
-    CheckContentDecoding(Inflate(body, decoded));
-  } else {
+  std::string contentCoding = ContentCoding(head);
+  if (contentCoding.empty()) {
+    if (body.size() > maxDecodedBytes) ThrowDecodedBodyTooLarge(maxDecodedBytes);
     return body;
   }
+  std::string decoded;
+  CheckContentDecoding(RunInflater(contentCoding, body, decoded, maxDecodedBytes), maxDecodedBytes);
   return decoded;
 }
 

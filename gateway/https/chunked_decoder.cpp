@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "gateway/https/answer_limits.h"
+
 namespace gate::https {
 
 namespace {
@@ -26,13 +28,16 @@ bool ChunkedDecoder::TakeLine(std::string_view& input) {
   return lf != std::string_view::npos;
 }
 
-ChunkedDecoder::Status ChunkedDecoder::Feed(std::string_view& input, std::string& out) {
+ChunkedDecoder::Status ChunkedDecoder::Feed(std::string_view& input, std::string& out, std::size_t outLimit) {
   while (!input.empty()) {
     switch (state_) {
       case State::Size:
       case State::DataEnd:
       case State::Trailer: {
-        if (!TakeLine(input)) {
+        std::size_t before = input.size();
+        bool whole = TakeLine(input);
+        if (state_ == State::Trailer) trailerBytes_ += before - input.size();
+        if (!whole) {
           return line_.size() > kMaxChunkLine ? Status::Malformed : Status::NeedMore;
         }
         line_.pop_back();
@@ -62,6 +67,8 @@ ChunkedDecoder::Status ChunkedDecoder::Feed(std::string_view& input, std::string
       }
       case State::Data: {
         std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(remaining_, input.size()));
+        if (take > outLimit - std::min(out.size(), outLimit)) return Status::TooLarge;
+        ReserveWithin(out, take, outLimit);
         out.append(input.substr(0, take));
         input.remove_prefix(take);
         remaining_ -= take;
@@ -73,9 +80,10 @@ ChunkedDecoder::Status ChunkedDecoder::Feed(std::string_view& input, std::string
   return Status::NeedMore;
 }
 
-bool ChunkedDecoder::DecodeAll(std::string_view coded, std::string& out) {
+ChunkedDecoder::Status ChunkedDecoder::DecodeAll(std::string_view coded, std::string& out,
+                                                 std::size_t outLimit) {
   ChunkedDecoder decoder;
-  return decoder.Feed(coded, out) == Status::Done;
+  return decoder.Feed(coded, out, outLimit);
 }
 
 }  // namespace gate::https

@@ -25,6 +25,7 @@ using https::BodyPlan;
 using https::HttpAnswerHead;
 using https::HttpsConnection;
 using https::HttpsUrl;
+using Clock = HttpsConnection::Clock;
 
 namespace {
 
@@ -77,33 +78,55 @@ class TElHTTPSClient::Impl {
 
   int Run(const std::string& url, const std::string& content) {
     HttpsUrl target = https::ParseUrl(url);
+    const Clock::time_point deadline = DeadlineAfter(limits_.requestTimeLimit);
     bool isPost = true;
     for (int redirections = 0;; ++redirections) {
       std::string request = https::BuildRequestHead(isPost ? kMethodPost : kMethodGet, target, params_,
                                                     isPost ? std::optional(content.size()) : std::nullopt);
       if (isPost) request += content;
-      Answer answer = Exchange(target, request);
+      Answer answer = Exchange(target, request, deadline);
       if (answer.head.IsRedirection()) {
         // The redirection's own body is never delivered. A POST follows only "See Other", by a GET.
         auto location = answer.head.Header("Location");
         bool follow = (!isPost || answer.head.status == kSeeOther) && location && !location->empty() &&
                       redirections < limits_.maxRedirections;
         if (!follow) return answer.head.status;
-        target = https::ParseUrl(https::ResolveReference(target, *location));
+        target = https::ParseRedirection(target, *location);
         isPost = false;
         continue;
       }
-      std::string body = https::DecodeAnswerBody(answer.head, answer.plan, std::move(answer.body));
-      if (output_) output_->append(body);
+      std::string body = https::DecodeAnswerBody(answer.head, answer.plan, std::move(answer.body),
+                                                 limits_.maxDecodedBodyBytes);
+      Deliver(std::move(body));
       return answer.head.status;
     }
   }
 
-  Answer Exchange(const HttpsUrl& target, const std::string& request) {
+  static Clock::time_point DeadlineAfter(std::chrono::milliseconds limit) {
+    Clock::time_point now = Clock::now();
+    if (limit >= Clock::time_point::max() - now) return Clock::time_point::max();
+    return now + limit;
+  }
+
+  // The body is handed over, not copied, when the stream is still empty.
+  void Deliver(std::string body) {
+    if (!output_) return;
+    if (output_->empty()) {
+      *output_ = std::move(body);
+    } else {
+      output_->append(body);
+    }
+  }
+
+  Answer Exchange(const HttpsUrl& target, const std::string& request, Clock::time_point deadline) {
     host_ = target.host;
     if (connection_ && (!connection_->LeadsTo(target) || !connection_->IsIdle())) connection_.reset();
     bool reused = connection_ != nullptr;
-    if (!reused) connection_ = Connect(target);
+    if (reused) {
+      connection_->SetRequestDeadline(deadline);
+    } else {
+      connection_ = Connect(target, deadline);
+    }
 
     std::uint64_t writtenBefore = connection_->BytesWritten();
     try {
@@ -112,11 +135,12 @@ class TElHTTPSClient::Impl {
       // A kept connection that fails before taking a byte of the request gets one replacement.
       if (!reused || connection_->BytesWritten() != writtenBefore) throw;
       connection_.reset();
-      connection_ = Connect(target);
+      connection_ = Connect(target, deadline);
       connection_->Write(request, limits_.sendBufferSize);
     }
 
-    https::HttpAnswerReader reader(*connection_);
+    https::HttpAnswerReader reader(
+        *connection_, {https::kMaxHeadBytes, limits_.maxAnswerBodyBytes, limits_.maxDecodedBodyBytes});
     Answer answer;
     answer.head = reader.ReadHead();
     answer.plan = https::PlanBody(answer.head);
@@ -127,11 +151,11 @@ class TElHTTPSClient::Impl {
     return answer;
   }
 
-  std::unique_ptr<HttpsConnection> Connect(const HttpsUrl& target) {
+  std::unique_ptr<HttpsConnection> Connect(const HttpsUrl& target, Clock::time_point deadline) {
     handlerError_ = nullptr;
     try {
       return std::make_unique<HttpsConnection>(target, target.tls ? tls_.get() : nullptr,
-                                               limits_.socketTimeout);
+                                               limits_.socketTimeout, deadline);
     } catch (...) {
       // A handler that threw is a fault of its own, not a refusal: its error is what the caller sees.
       if (handlerError_) std::rethrow_exception(std::exchange(handlerError_, nullptr));

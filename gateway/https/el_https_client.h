@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "gateway/https/answer_limits.h"
+
 namespace gate {
 
 class TElWinCertStorage;
@@ -23,12 +25,20 @@ struct TElHTTPRequestParams {
   std::vector<std::string> CustomHeaders;
 };
 
+// One Post as a whole: from connecting to the last byte of the final answer, redirections included.
+inline constexpr std::chrono::milliseconds kRequestTimeLimit = std::chrono::minutes(10);
+
 struct HTTPSClientLimits {
   // Connecting (TCP, and the TLS handshake as a whole), each write, and each silence while
   // the answer is awaited.
   std::chrono::milliseconds socketTimeout{60000};
   int maxRedirections = 10;
   std::size_t sendBufferSize = 4194304;
+  // Past it the Post fails with the silence time-out's error, however busy the server keeps it.
+  std::chrono::milliseconds requestTimeLimit = kRequestTimeLimit;
+  // An answer body as received (framing included) and once decoded.
+  std::size_t maxAnswerBodyBytes = https::kMaxAnswerBodyBytes;
+  std::size_t maxDecodedBodyBytes = https::kMaxDecodedBodyBytes;
 };
 
 class TElHTTPSClient {
@@ -52,7 +62,8 @@ class TElHTTPSClient {
   void SetOnCertificateValidate(CertificateValidateHandler handler);
 
   // Sends `content` as the body of a POST to `url`; returns the final status code.
-  // Raises an ESecureBlackboxError descendant on any failure.
+  // Raises an ESecureBlackboxError descendant on any failure. A URL that ParseUrl refuses (user
+  // information, a control character, another scheme) fails before any connection is made.
   int Post(const std::string& url, const std::string& content);
 
   // The host name of the request under way (for the certificate handler's host check).

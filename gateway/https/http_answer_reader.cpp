@@ -14,14 +14,16 @@ namespace gate::https {
 namespace {
 
 constexpr std::size_t kReadChunk = 16 * 1024;
-// Status line and headers of one answer together; a server past this is not speaking HTTP.
-constexpr std::size_t kMaxHeadBytes = 256 * 1024;
 constexpr std::string_view kStatusPrefix = "HTTP/1.";
 constexpr std::size_t kStatusPrefixLength = 9;  // "HTTP/1.x "
 constexpr std::size_t kMaxStatusDigits = 3;
 
 [[noreturn]] void InvalidResponse() {
   throw EElHTTPSClientError(std::string(kTextInvalidResponse), kCodeInvalidResponse);
+}
+
+[[noreturn]] void BrokenChunks() {
+  throw EElHTTPSClientError(std::string(kTextTransferEncoding), kCodeTransferEncoding);
 }
 
 [[noreturn]] void ClosedInsideAnswer() {
@@ -69,20 +71,22 @@ bool HttpAnswerReader::ReadLine(std::string& line, bool statusLine) {
     std::size_t lf = pending.find('\n');
     if (lf != std::string_view::npos) {
       headBytes_ += lf + 1;
-      if (headBytes_ > kMaxHeadBytes) InvalidResponse();
+      // A head past the limit is not HTTP from a sane server.
+      if (headBytes_ > limits_.maxHeadBytes) InvalidResponse();
       line.assign(pending.substr(0, lf));
       if (!line.empty() && line.back() == '\r') line.pop_back();
       position_ += lf + 1;
       return true;
     }
-    if (headBytes_ + pending.size() > kMaxHeadBytes) InvalidResponse();
+    if (headBytes_ + pending.size() > limits_.maxHeadBytes) InvalidResponse();
     if (!Fill()) return false;
   }
 }
 
 HttpAnswerHead HttpAnswerReader::ReadHead() {
+  // Interim answers share the final answer's head limit, or a stream of them would never end.
+  headBytes_ = 0;
   while (true) {
-    headBytes_ = 0;
     std::string line;
     if (!ReadLine(line, true)) {
       throw EElHTTPSConnectionShutdownError(std::string(kTextConnectionLost), kCodeClosedWithoutError);
@@ -121,38 +125,64 @@ std::string HttpAnswerReader::ReadBody(const BodyPlan& plan) {
     case BodyFraming::None:
       break;
     case BodyFraming::Length:
-      while (body.size() < plan.length) {
-        if (position_ == buffer_.size() && !Fill()) ClosedInsideAnswer();
-        std::size_t take = static_cast<std::size_t>(
-            std::min<std::uint64_t>(plan.length - body.size(), buffer_.size() - position_));
-        body.append(buffer_, position_, take);
-        position_ += take;
-      }
+      ReadLengthBody(plan.length, body);
       break;
-    case BodyFraming::Chunked: {
-      ChunkedDecoder decoder;
-      while (true) {
-        std::string_view pending = std::string_view(buffer_).substr(position_);
-        std::size_t before = pending.size();
-        auto status = decoder.Feed(pending, body);
-        position_ += before - pending.size();
-        if (status == ChunkedDecoder::Status::Done) break;
-        if (status == ChunkedDecoder::Status::Malformed) {
-          throw EElHTTPSClientError(std::string(kTextTransferEncoding), kCodeTransferEncoding);
-        }
-        if (!Fill()) ClosedInsideAnswer();
-      }
+    case BodyFraming::Chunked:
+      ReadChunkedBody(body);
       break;
-    }
     case BodyFraming::UntilClose:
-      do {
-        body.append(buffer_, position_);
-        position_ = buffer_.size();
-      } while (Fill());
+      ReadBodyUntilClose(body);
       break;
   }
   Compact();
   return body;
+}
+
+void HttpAnswerReader::ReadLengthBody(std::uint64_t length, std::string& body) {
+  // Refused before any byte is read: the announced size alone is past the limit.
+  if (length > limits_.maxBodyBytes) ThrowBodyTooLarge(limits_.maxBodyBytes);
+  const auto size = static_cast<std::size_t>(length);
+  while (body.size() < size) {
+    if (position_ == buffer_.size() && !Fill()) ClosedInsideAnswer();
+    std::size_t take = std::min(size - body.size(), buffer_.size() - position_);
+    // Grown as the bytes come: an announced length alone reserves nothing.
+    ReserveWithin(body, take, size);
+    body.append(buffer_, position_, take);
+    position_ += take;
+  }
+}
+
+void HttpAnswerReader::ReadChunkedBody(std::string& body) {
+  ChunkedDecoder decoder;
+  std::size_t received = 0;  // framing and trailers included
+  while (true) {
+    std::string_view pending = std::string_view(buffer_).substr(position_);
+    // The decoder never sees a byte past the body limit.
+    std::string_view allowed = pending.substr(0, limits_.maxBodyBytes - received);
+    std::size_t before = allowed.size();
+    auto status = decoder.Feed(allowed, body, limits_.maxBodyBytes);
+    std::size_t taken = before - allowed.size();
+    position_ += taken;
+    received += taken;
+    if (headBytes_ + decoder.TrailerBytes() > limits_.maxHeadBytes) InvalidResponse();
+    if (status == ChunkedDecoder::Status::Done) break;
+    if (status == ChunkedDecoder::Status::Malformed) BrokenChunks();
+    // The decoder takes all it is given unless it is done: bytes left over were held back by the limit.
+    if (status == ChunkedDecoder::Status::TooLarge || position_ < buffer_.size()) {
+      ThrowBodyTooLarge(limits_.maxBodyBytes);
+    }
+    if (!Fill()) ClosedInsideAnswer();
+  }
+}
+
+void HttpAnswerReader::ReadBodyUntilClose(std::string& body) {
+  do {
+    std::size_t take = buffer_.size() - position_;
+    if (take > limits_.maxBodyBytes - body.size()) ThrowBodyTooLarge(limits_.maxBodyBytes);
+    ReserveWithin(body, take, limits_.maxBodyBytes);
+    body.append(buffer_, position_, take);
+    position_ = buffer_.size();
+  } while (Fill());
 }
 
 }  // namespace gate::https

@@ -124,14 +124,20 @@ long SocketIo::Receive(char* data, std::size_t size) {
   return static_cast<long>(got);
 }
 
-HttpsConnection::HttpsConnection(const HttpsUrl& url, SSL_CTX* tlsContext, std::chrono::milliseconds timeout)
-    : timeout_(timeout), host_(url.host), port_(url.port), tls_(tlsContext != nullptr) {
+HttpsConnection::HttpsConnection(const HttpsUrl& url, SSL_CTX* tlsContext, std::chrono::milliseconds timeout,
+                                 Clock::time_point requestDeadline)
+    : timeout_(timeout),
+      requestDeadline_(requestDeadline),
+      host_(url.host),
+      port_(url.port),
+      tls_(tlsContext != nullptr) {
   try {
-    Connect(url, Clock::now() + timeout_);
-    if (tlsContext) Handshake(tlsContext, url, Clock::now() + timeout_);
+    Connect(url, Within(Clock::now() + timeout_));
+    if (tlsContext) Handshake(tlsContext, url, Within(Clock::now() + timeout_));
   } catch (...) {
     ssl_.reset();
     if (io_.fd >= 0) ::close(io_.fd);
+    if (RequestDeadlinePassed()) TimedOut();
     throw;
   }
   sound_ = true;
@@ -229,6 +235,12 @@ void HttpsConnection::Broken(int code) {
   throw EElSSLClientConnectionLostError(std::string(kTextConnectionLost), code);
 }
 
+void HttpsConnection::TimedOut() {
+  sound_ = false;
+  ERR_clear_error();
+  throw EElSocketError(std::string(kTextConnectionTimeout), kCodeTimeout);
+}
+
 void HttpsConnection::Write(std::string_view data, std::size_t pieceSize) {
   pieceSize = std::max<std::size_t>(pieceSize, 1);
   while (!data.empty()) {
@@ -256,13 +268,18 @@ void HttpsConnection::Write(std::string_view data, std::size_t pieceSize) {
         }
         if (!WouldBlock(io_.lastErrno)) Broken(io_.lastErrno);
       }
-      if (!WaitForTls(waitFor, Clock::now() + timeout_)) Broken(kCodeTimeout);
+      if (!WaitForTls(waitFor, Within(Clock::now() + timeout_))) {
+        if (RequestDeadlinePassed()) TimedOut();
+        Broken(kCodeTimeout);
+      }
     }
     data.remove_prefix(piece.size());
   }
 }
 
 std::size_t HttpsConnection::ReadSome(char* buffer, std::size_t size) {
+  // A peer that keeps sending never leaves a silence to time out on.
+  if (RequestDeadlinePassed()) TimedOut();
   while (true) {
     io_.lastErrno = 0;
     int waitFor = SSL_ERROR_WANT_READ;
@@ -282,10 +299,7 @@ std::size_t HttpsConnection::ReadSome(char* buffer, std::size_t size) {
       if (got >= 0) return static_cast<std::size_t>(got);
       if (!WouldBlock(io_.lastErrno)) Broken(io_.lastErrno);
     }
-    if (!WaitForTls(waitFor, io_.lastActivity + timeout_)) {
-      sound_ = false;
-      throw EElSocketError(std::string(kTextConnectionTimeout), kCodeTimeout);
-    }
+    if (!WaitForTls(waitFor, Within(io_.lastActivity + timeout_))) TimedOut();
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <openssl/ssl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <string_view>
@@ -22,18 +23,26 @@ class HttpsConnection : public ByteSource {
   // Connects to the URL's host and port within `timeout`, then, when `tlsContext` is given, runs
   // the TLS client handshake within `timeout` (SNI with the host name unless it is an IP literal).
   // `timeout` also limits each later write and each silence while reading. Raises
-  // EElHTTPSConnectionShutdownError (100353) on any failure.
-  HttpsConnection(const HttpsUrl& url, SSL_CTX* tlsContext, std::chrono::milliseconds timeout);
+  // EElHTTPSConnectionShutdownError (100353) on any failure, and EElSocketError (96270) when
+  // `requestDeadline` passes first.
+  HttpsConnection(const HttpsUrl& url, SSL_CTX* tlsContext, std::chrono::milliseconds timeout,
+                  Clock::time_point requestDeadline = Clock::time_point::max());
   ~HttpsConnection() override;  // close_notify when TLS is still sound, then the socket is closed
   HttpsConnection(const HttpsConnection&) = delete;
   HttpsConnection& operator=(const HttpsConnection&) = delete;
 
+  // The point by which the request under way must be done, however busy the peer keeps the
+  // connection; a kept connection gets the next request's.
+  void SetRequestDeadline(Clock::time_point deadline) { requestDeadline_ = deadline; }
+
   // Writes `data` in pieces of at most `pieceSize` bytes. Raises EElSSLClientConnectionLostError
-  // with the system's error number, or 96270 when the socket takes nothing within the time-out.
+  // with the system's error number, or 96270 when the socket takes nothing within the time-out;
+  // EElSocketError (96270) once the request deadline has passed.
   void Write(std::string_view data, std::size_t pieceSize);
 
   // Raises EElSocketError (96270) after a silence longer than the time-out, counted from the last
-  // byte sent or received, and EElSSLClientConnectionLostError for a broken connection.
+  // byte sent or received, or once the request deadline has passed; EElSSLClientConnectionLostError
+  // for a broken connection.
   std::size_t ReadSome(char* buffer, std::size_t size) override;
 
   // Nothing arrived since the last answer and the peer has not closed: the connection can carry
@@ -62,10 +71,15 @@ class HttpsConnection : public ByteSource {
   // Waits as the last TLS call asked; false at the deadline.
   bool WaitForTls(int sslError, Clock::time_point deadline) const;
   [[noreturn]] void Broken(int code);
+  [[noreturn]] void TimedOut();
+  // `deadline`, or the request deadline when that comes first.
+  Clock::time_point Within(Clock::time_point deadline) const { return std::min(deadline, requestDeadline_); }
+  bool RequestDeadlinePassed() const { return Clock::now() >= requestDeadline_; }
 
   SocketIo io_;
   ossl::SslPtr ssl_;
   std::chrono::milliseconds timeout_;
+  Clock::time_point requestDeadline_;
   std::string host_;
   std::uint16_t port_ = 0;
   bool tls_ = false;

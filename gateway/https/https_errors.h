@@ -16,9 +16,19 @@ inline constexpr int kCodeTimeout = 96270;
 // A TLS failure inside an exchange that carries no system error number.
 inline constexpr int kCodeTlsFailure = 100352;
 
+// A URL the client does not send to: the scheme, a user name or password, a control character, and
+// a redirection that would leave TLS. The texts never repeat the URL, which may hold a password.
+inline constexpr int kCodeRefusedUrl = 100355;
 inline constexpr std::string_view kFormatUnsupportedProtocol =
     "Unsupported protocol name (%s) specified in URL";
-inline constexpr int kCodeUnsupportedProtocol = 100355;
+inline constexpr int kCodeUnsupportedProtocol = kCodeRefusedUrl;
+inline constexpr std::string_view kTextCredentialsInUrl =
+    "A user name or password in the URL is not supported";
+inline constexpr std::string_view kTextControlCharacterInUrl =
+    "A control character in the URL is not supported";
+inline constexpr std::string_view kTextRedirectionNotHttps = "Redirection to a non-https URL refused";
+inline constexpr std::string_view kTextRedirectionControlCharacter =
+    "Redirection to a URL holding a control character refused";
 
 inline constexpr std::string_view kTextInvalidResponse =
     "Invalid server response. Maybe, you are connecting not to HTTP port?";
@@ -30,6 +40,12 @@ inline constexpr int kCodeCompression = 100357;
 
 inline constexpr std::string_view kTextTransferEncoding = "Error while decoding response Transfer-Encoding";
 inline constexpr int kCodeTransferEncoding = 100362;
+
+// An answer body past the client's limits (answer_limits.h); %s is the limit in bytes.
+inline constexpr std::string_view kFormatBodyTooLarge = "Answer body exceeds the limit of %s bytes";
+inline constexpr std::string_view kFormatDecodedBodyTooLarge =
+    "Decoded answer body exceeds the limit of %s bytes";
+inline constexpr int kCodeBodyTooLarge = 100363;
 
 // Certificate storage.
 inline constexpr std::string_view kFormatCannotOpenTrustFile = "Cannot open the certificate file %s";

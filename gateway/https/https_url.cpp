@@ -36,6 +36,20 @@ std::string_view SchemeOf(std::string_view text) {
   return text.substr(0, colon);
 }
 
+[[noreturn]] void RefuseUrl(std::string_view text) {
+  throw EElHTTPSClientError(std::string(text), kCodeRefusedUrl);
+}
+
+// A line break or other control character would end or split the request line it is written into.
+bool HoldsControlCharacter(std::string_view text) {
+  constexpr unsigned char kFirstPrintable = 0x20;
+  constexpr unsigned char kDelete = 0x7f;
+  return std::any_of(text.begin(), text.end(), [](char c) {
+    auto byte = static_cast<unsigned char>(c);
+    return byte < kFirstPrintable || byte == kDelete;
+  });
+}
+
 [[noreturn]] void NoEndpoint() {
   throw EElHTTPSConnectionShutdownError(std::string(kTextConnectionLost), kCodeConnectFailed);
 }
@@ -98,6 +112,7 @@ std::string HttpsUrl::Target() const {
 std::string HttpsUrl::ToString() const { return scheme + "://" + HostHeader() + path + query; }
 
 HttpsUrl ParseUrl(std::string_view url) {
+  if (HoldsControlCharacter(url)) RefuseUrl(kTextControlCharacterInUrl);
   HttpsUrl out;
   std::string_view scheme = SchemeOf(url);
   out.scheme = Lower(scheme);
@@ -121,8 +136,8 @@ HttpsUrl ParseUrl(std::string_view url) {
   std::string_view authority = rest.substr(0, authorityEnd);
   std::string_view pathAndQuery = rest.substr(authorityEnd);
 
-  // User information is accepted and ignored: no credentials are ever sent.
-  if (std::size_t at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
+  // No credentials are ever sent, so a URL carrying some cannot mean what its writer meant.
+  if (authority.find('@') != std::string_view::npos) RefuseUrl(kTextCredentialsInUrl);
 
   std::string_view portText;
   if (authority.starts_with("[")) {
@@ -179,6 +194,14 @@ std::string ResolveReference(const HttpsUrl& base, std::string_view reference) {
     merged = base.path.substr(0, slash == std::string::npos ? 0 : slash + 1) + std::string(refPath);
   }
   return origin + RemoveDotSegments(merged) + std::string(refQuery);
+}
+
+HttpsUrl ParseRedirection(const HttpsUrl& current, std::string_view location) {
+  if (HoldsControlCharacter(location)) RefuseUrl(kTextRedirectionControlCharacter);
+  std::string resolved = ResolveReference(current, location);
+  // Leaving TLS would hand the next request to anyone on the path.
+  if (current.tls && Lower(SchemeOf(resolved)) != "https") RefuseUrl(kTextRedirectionNotHttps);
+  return ParseUrl(resolved);
 }
 
 }  // namespace gate::https

@@ -26,11 +26,18 @@ struct HttpsUrl {
   std::string ToString() const;
 };
 
-// Raises EElHTTPSClientError (unsupported protocol) for a scheme other than http, https, ws and
-// wss, and EElHTTPSConnectionShutdownError when the URL names no host or port to connect to.
+// Raises EElHTTPSClientError (100355) for a control character (U+0000-U+001F, U+007F) anywhere in
+// the URL, for a scheme other than http, https, ws and wss, and for user information (a user name
+// or password, even an empty one) in the authority; EElHTTPSConnectionShutdownError when the URL
+// names no host or port to connect to.
 HttpsUrl ParseUrl(std::string_view url);
 
 // `reference` (a Location value) made absolute against `base`; the fragment is dropped.
 std::string ResolveReference(const HttpsUrl& base, std::string_view reference);
+
+// Where a redirection from `current` to `location` leads, when the client may follow it. Raises
+// EElHTTPSClientError (100355) for a Location holding a control character, for one that leaves
+// https, and for everything ParseUrl refuses.
+HttpsUrl ParseRedirection(const HttpsUrl& current, std::string_view location);
 
 }  // namespace gate::https

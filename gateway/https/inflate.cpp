@@ -6,6 +6,8 @@
 #include <array>
 #include <limits>
 
+#include "gateway/https/answer_limits.h"
+
 namespace gate::https {
 
 namespace {
@@ -27,8 +29,8 @@ class InflateStream {
   InflateStream& operator=(const InflateStream&) = delete;
 
   // Inflates one stream from the front of `input`; on success `input` keeps what follows it.
-  bool Run(std::string_view& input, std::string& out) {
-    if (!ok_ || inflateReset(&stream_) != Z_OK) return false;
+  InflateStatus Run(std::string_view& input, std::string& out, std::size_t outLimit) {
+    if (!ok_ || inflateReset(&stream_) != Z_OK) return InflateStatus::Corrupt;
     std::array<unsigned char, kInflateChunk> buffer;
     while (true) {
       // zlib counts in unsigned int; a larger body goes in by pieces.
@@ -39,10 +41,14 @@ class InflateStream {
       stream_.avail_out = static_cast<uInt>(buffer.size());
       int result = inflate(&stream_, Z_NO_FLUSH);
       input.remove_prefix(piece - stream_.avail_in);
-      out.append(reinterpret_cast<const char*>(buffer.data()), buffer.size() - stream_.avail_out);
-      if (result == Z_STREAM_END) return true;
-      if (result == Z_BUF_ERROR && stream_.avail_out != 0) return false;  // input ended inside the stream
-      if (result != Z_OK && result != Z_BUF_ERROR) return false;
+      std::size_t produced = buffer.size() - stream_.avail_out;
+      if (produced > outLimit - std::min(out.size(), outLimit)) return InflateStatus::TooLarge;
+      ReserveWithin(out, produced, outLimit);
+      out.append(reinterpret_cast<const char*>(buffer.data()), produced);
+      if (result == Z_STREAM_END) return InflateStatus::Ok;
+      // Input ended inside the stream.
+      if (result == Z_BUF_ERROR && stream_.avail_out != 0) return InflateStatus::Corrupt;
+      if (result != Z_OK && result != Z_BUF_ERROR) return InflateStatus::Corrupt;
     }
   }
 
@@ -66,21 +72,22 @@ bool HasZlibHeader(std::string_view data) {
 
 }  // namespace
 
-InflateStatus Gunzip(std::string_view compressed, std::string& out) {
+InflateStatus Gunzip(std::string_view compressed, std::string& out, std::size_t outLimit) {
   if (compressed.empty()) return InflateStatus::Ok;
   if (!HasGzipMagic(compressed)) return InflateStatus::BadGzipHeader;
   InflateStream stream(kGzipWindowBits);
   // A gzip body may hold several members one after another.
   while (HasGzipMagic(compressed)) {
-    if (!stream.Run(compressed, out)) return InflateStatus::Corrupt;
+    if (InflateStatus status = stream.Run(compressed, out, outLimit); status != InflateStatus::Ok)
+      return status;
   }
   return InflateStatus::Ok;
 }
 
-InflateStatus Inflate(std::string_view compressed, std::string& out) {
+InflateStatus Inflate(std::string_view compressed, std::string& out, std::size_t outLimit) {
   if (compressed.empty()) return InflateStatus::Ok;
   InflateStream stream(HasZlibHeader(compressed) ? kZlibWindowBits : kRawWindowBits);
-  return stream.Run(compressed, out) ? InflateStatus::Ok : InflateStatus::Corrupt;
+  return stream.Run(compressed, out, outLimit);
 }
 
 }  // namespace gate::https

@@ -30,6 +30,7 @@ class ScriptedSource : public ByteSource {
     offset_ += n;
     return n;
   }
+  std::size_t Consumed() const { return offset_; }
 
  private:
   std::string bytes_;
@@ -179,5 +180,82 @@ TEST(AnswerReading, ContentLengthThatIsNotANumberIsRefused) {
 TEST(AnswerReading, BytesAfterTheAnswerAreNoticed) {
   EXPECT_TRUE(ReadAll("HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\nab").surplus);
 }
+
+constexpr gate::https::AnswerLimits kSmallLimits{200, 1000, 1000};
+constexpr std::size_t kLimitPiece = 512;
+const std::string kHeadTooLarge =
+    "Invalid server response. Maybe, you are connecting not to HTTP port? (error code is 100359)";
+const std::string kBodyTooLarge = "Answer body exceeds the limit of 1000 bytes (error code is 100363)";
+const std::string kDecodedTooLarge =
+    "Decoded answer body exceeds the limit of 1000 bytes (error code is 100363)";
+
+std::string Interim(int number) {
+  return "HTTP/1.1 102 Processing\r\nX-Step: " + std::to_string(number) +
+         "\r\nX-Pad: " + std::string(40, 'p') + "\r\n\r\n";
+}
+
+struct LimitCase {
+  const char* name;
+  std::string raw;
+  std::string error;  // the message, or empty when the answer is within the limits
+};
+
+class Limits : public testing::TestWithParam<LimitCase> {};
+
+TEST_P(Limits, StopTheAnswerAsSoonAsOneIsPassed) {
+  const LimitCase& c = GetParam();
+  ScriptedSource source(c.raw, kLimitPiece);
+  std::string error;
+  try {
+    HttpAnswerReader reader(source, kSmallLimits);
+    HttpAnswerHead head = reader.ReadHead();
+    auto plan = PlanBody(head);
+    gate::https::DecodeAnswerBody(head, plan, reader.ReadBody(plan), kSmallLimits.maxDecodedBytes);
+  } catch (const gate::EElHTTPSClientError& e) {
+    error = e.Message();
+  }
+  EXPECT_EQ(error, c.error);
+  // Nothing is read beyond the piece that crossed a limit.
+  EXPECT_LE(source.Consumed(), kSmallLimits.maxHeadBytes + kSmallLimits.maxBodyBytes + kLimitPiece);
+}
+
+const std::string kOk = "HTTP/1.1 200 OK\r\n";
+const std::string kLargeBody(100000, 'b');
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Limits,
+    testing::Values(
+        // No body byte follows: a client that waited for them would see a close instead.
+        LimitCase{"LengthPastTheLimitRefusedBeforeReading", kOk + "Content-Length: 1001\r\n\r\n",
+                  kBodyTooLarge},
+        LimitCase{"HugeLength", kOk + "Content-Length: 1099511627776\r\n\r\n", kBodyTooLarge},
+        LimitCase{"LengthAtTheLimit", kOk + "Content-Length: 1000\r\n\r\n" + std::string(1000, 'b'), ""},
+        LimitCase{"ChunkedPastTheLimit",
+                  kOk + "Transfer-Encoding: chunked\r\n\r\n" + httpstest::Chunk(kLargeBody, 300),
+                  kBodyTooLarge},
+        // The body counts as it arrives, chunk framing included.
+        LimitCase{"ChunkFramingPastTheLimit",
+                  kOk + "Transfer-Encoding: chunked\r\n\r\n" + httpstest::Chunk(std::string(900, 'b'), 10),
+                  kBodyTooLarge},
+        LimitCase{"ChunkedWithinTheLimit",
+                  kOk + "Transfer-Encoding: chunked\r\n\r\n" + httpstest::Chunk(std::string(900, 'b'), 300),
+                  ""},
+        LimitCase{"UntilClosePastTheLimit", kOk + "\r\n" + kLargeBody, kBodyTooLarge},
+        LimitCase{"UntilCloseAtTheLimit", kOk + "\r\n" + std::string(1000, 'b'), ""},
+        LimitCase{"GzipContentPastTheDecodedLimit",
+                  kOk + "Content-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n\r\n" +
+                      httpstest::Chunk(httpstest::Gzip(kLargeBody), 100),
+                  kDecodedTooLarge},
+        LimitCase{"DeflateTransferPastTheDecodedLimit",
+                  kOk + "Transfer-Encoding: deflate\r\n\r\n" + httpstest::Zlib(kLargeBody), kDecodedTooLarge},
+        // Each interim answer alone fits; together with the final head they do not.
+        LimitCase{"HeadAcrossInterimAnswers",
+                  Interim(1) + Interim(2) + Interim(3) + kOk + "Content-Length: 0\r\n\r\n", kHeadTooLarge},
+        LimitCase{"InterimAnswersWithinTheHeadLimit", Interim(1) + kOk + "Content-Length: 0\r\n\r\n", ""},
+        LimitCase{"TrailersPastTheHeadLimit",
+                  Interim(1) + kOk + "Transfer-Encoding: chunked\r\n\r\n1\r\nb\r\n0\r\nX-Trailer: " +
+                      std::string(100, 't') + "\r\n\r\n",
+                  kHeadTooLarge}),
+    [](const testing::TestParamInfo<LimitCase>& tested) { return tested.param.name; });
 
 }  // namespace

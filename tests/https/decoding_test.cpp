@@ -66,9 +66,63 @@ TEST(Chunked, MalformedFraming) {
   std::string out;
   for (const char* coded : {"zz\r\nab\r\n0\r\n\r\n", "2\r\nabc\r\n0\r\n\r\n", "2 x\r\nab\r\n0\r\n\r\n",
                             "2\r\nab\r\n", "fffffffffffffffff\r\n"}) {
-    EXPECT_FALSE(ChunkedDecoder::DecodeAll(coded, out)) << coded;
+    EXPECT_NE(ChunkedDecoder::DecodeAll(coded, out), ChunkedDecoder::Status::Done) << coded;
   }
-  EXPECT_TRUE(ChunkedDecoder::DecodeAll("2 ; ext=1\nab\n0\n\n", out));
+  EXPECT_EQ(ChunkedDecoder::DecodeAll("2 ; ext=1\nab\n0\n\n", out), ChunkedDecoder::Status::Done);
+}
+
+TEST(Chunked, DataPastTheOutputLimitStopsTheDecoder) {
+  std::string out;
+  EXPECT_EQ(ChunkedDecoder::DecodeAll(httpstest::Chunk(kPlain, 700), out, 1000),
+            ChunkedDecoder::Status::TooLarge);
+  EXPECT_LE(out.capacity(), 1000u);
+  out.clear();
+  EXPECT_EQ(ChunkedDecoder::DecodeAll(httpstest::Chunk(kPlain, 700), out, kPlain.size()),
+            ChunkedDecoder::Status::Done);
+  EXPECT_EQ(out, kPlain);
+}
+
+TEST(Chunked, TrailerBytesAreCounted) {
+  ChunkedDecoder decoder;
+  std::string out;
+  std::string_view coded = "1\r\na\r\n0\r\nX-One: 1\r\nX-Two: 2\r\n\r\n";
+  EXPECT_EQ(decoder.Feed(coded, out), ChunkedDecoder::Status::Done);
+  EXPECT_EQ(decoder.TrailerBytes(), std::string_view("X-One: 1\r\nX-Two: 2\r\n\r\n").size());
+}
+
+// A bomb: a few kilobytes that inflate to many megabytes of zero bytes.
+const std::string kZeros(4 * 1024 * 1024, '\0');
+constexpr std::size_t kSmallLimit = 100000;
+
+struct BombCase {
+  const char* name;
+  std::string compressed;
+  InflateStatus (*decode)(std::string_view, std::string&, std::size_t);
+};
+
+class InflateBomb : public testing::TestWithParam<BombCase> {};
+
+TEST_P(InflateBomb, StopsAtTheLimitWithoutGrowingPastIt) {
+  std::string out;
+  EXPECT_EQ(GetParam().decode(GetParam().compressed, out, kSmallLimit), InflateStatus::TooLarge);
+  EXPECT_LE(out.size(), kSmallLimit);
+  EXPECT_LE(out.capacity(), kSmallLimit);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, InflateBomb,
+    testing::Values(BombCase{"Gzip", httpstest::Gzip(kZeros), gate::https::Gunzip},
+                    BombCase{"GzipSecondMember", httpstest::Gzip("x") + httpstest::Gzip(kZeros),
+                             gate::https::Gunzip},
+                    BombCase{"Zlib", httpstest::Zlib(kZeros), gate::https::Inflate},
+                    BombCase{"RawDeflate", httpstest::Compress(kZeros, httpstest::kRawDeflateBits),
+                             gate::https::Inflate}),
+    [](const testing::TestParamInfo<BombCase>& tested) { return tested.param.name; });
+
+TEST(Inflate, OutputOfExactlyTheLimitIsWhole) {
+  std::string out;
+  EXPECT_EQ(gate::https::Gunzip(httpstest::Gzip(kPlain), out, kPlain.size()), InflateStatus::Ok);
+  EXPECT_EQ(out, kPlain);
 }
 
 HttpAnswerHead Head(std::vector<std::pair<std::string, std::string>> headers) {
@@ -109,6 +163,57 @@ TEST_P(AnswerDecodingFailure, GivesItsMessage) {
   } catch (const gate::ESecureBlackboxError& e) {
     EXPECT_EQ(e.Message(), c.message);
   }
+}
+
+constexpr std::size_t kDecodedLimit = 1000;
+const std::string kOverLimit(kDecodedLimit + 1, 'z');
+const std::string kDecodedTooLarge =
+    "Decoded answer body exceeds the limit of 1000 bytes (error code is 100363)";
+
+class DecodedPastTheLimit : public testing::TestWithParam<DecodeFailure> {};
+
+TEST_P(DecodedPastTheLimit, IsRefusedNamingTheLimit) {
+  const DecodeFailure& c = GetParam();
+  try {
+    gate::https::DecodeAnswerBody(Head(c.headers), BodyPlan{BodyFraming::UntilClose, 0}, c.body,
+                                  kDecodedLimit);
+    FAIL();
+  } catch (const gate::EElHTTPSClientError& e) {
+    EXPECT_EQ(e.Message(), c.message);
+    EXPECT_EQ(e.ErrorCode(), 100363);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DecodedPastTheLimit,
+    testing::Values(
+        DecodeFailure{
+            "GzipContent", {{"Content-Encoding", "gzip"}}, httpstest::Gzip(kZeros), kDecodedTooLarge},
+        DecodeFailure{
+            "DeflateContent", {{"Content-Encoding", "deflate"}}, httpstest::Zlib(kZeros), kDecodedTooLarge},
+        DecodeFailure{
+            "GzipTransfer", {{"Transfer-Encoding", "gzip"}}, httpstest::Gzip(kZeros), kDecodedTooLarge},
+        DecodeFailure{
+            "DeflateTransfer", {{"Transfer-Encoding", "deflate"}}, httpstest::Zlib(kZeros), kDecodedTooLarge},
+        // Each stage is bounded, not only the last: unbounded, the transfer stage would
+        // expand whole and the content stage would then refuse it as not gzip.
+        DecodeFailure{"TransferStageBeforeContent",
+                      {{"Transfer-Encoding", "gzip"}, {"Content-Encoding", "gzip"}},
+                      httpstest::Gzip(std::string(64 * 1024, 'p')),
+                      kDecodedTooLarge},
+        DecodeFailure{"InnerChunked",
+                      {{"Transfer-Encoding", "chunked, x-custom"}},
+                      httpstest::Chunk(kOverLimit, 100),
+                      kDecodedTooLarge},
+        DecodeFailure{"NoCoding", {}, kOverLimit, kDecodedTooLarge}),
+    [](const testing::TestParamInfo<DecodeFailure>& tested) { return tested.param.name; });
+
+TEST(AnswerDecoding, BodyOfExactlyTheLimitIsDelivered) {
+  std::string exact(kDecodedLimit, 'e');
+  auto head = Head({{"Content-Encoding", "gzip"}, {"Transfer-Encoding", "deflate"}});
+  EXPECT_EQ(gate::https::DecodeAnswerBody(head, BodyPlan{BodyFraming::UntilClose, 0},
+                                          httpstest::Zlib(httpstest::Gzip(exact)), kDecodedLimit),
+            exact);
 }
 
 INSTANTIATE_TEST_SUITE_P(

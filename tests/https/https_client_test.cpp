@@ -406,4 +406,163 @@ TEST_F(HttpsClientTest, TheHandlerSeesTheChainRootEndFirstAndDecides) {
   EXPECT_TRUE(gateway.Requests().empty());
 }
 
+constexpr std::size_t kSmallBodyLimit = 4096;
+
+gate::HTTPSClientLimits SmallBodyLimits() {
+  gate::HTTPSClientLimits limits{kTestTimeout};
+  limits.maxAnswerBodyBytes = kSmallBodyLimit;
+  limits.maxDecodedBodyBytes = kSmallBodyLimit;
+  return limits;
+}
+
+const std::string kPastTheLimit(kSmallBodyLimit + 1, 'L');
+const std::string kZeros(1024 * 1024, '\0');
+
+class PastALimit : public testing::TestWithParam<DecodingCase> {};
+
+TEST_P(PastALimit, StopsTheRequestAndClosesTheConnection) {
+  ClientUnderTest c(testgw::TestPki::Get().rootCaFile, SmallBodyLimits());
+  TestGateway gateway;
+  // The gateway would keep the connection open and, for a body without length, never end it.
+  gateway.Enqueue({KeptReply(GetParam().answer), Reaction::Reply(Ok("afterwards"))});
+  try {
+    c.Post(gateway.Url());
+    ADD_FAILURE() << "no error";
+  } catch (const gate::EElHTTPSClientError& e) {
+    EXPECT_EQ(e.Message(), GetParam().error);
+    EXPECT_EQ(e.ErrorCode(), 100363);
+  }
+  EXPECT_EQ(c.Post(gateway.Url()), 200);
+  EXPECT_EQ(c.output_, "afterwards");
+  EXPECT_EQ(gateway.Connections(), 2);
+}
+
+const std::string kReceivedPast = "Answer body exceeds the limit of 4096 bytes (error code is 100363)";
+const std::string kDecodedPast = "Decoded answer body exceeds the limit of 4096 bytes (error code is 100363)";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PastALimit,
+    testing::Values(
+        DecodingCase{"ByContentLength", Ok(kPastTheLimit), "", kReceivedPast},
+        DecodingCase{"ByChunks",
+                     HttpAnswer(200, "OK", {"Transfer-Encoding: chunked"},
+                                httpstest::Chunk(kPastTheLimit, 1000), false),
+                     "", kReceivedPast},
+        DecodingCase{"ReadUntilClose", HttpAnswer(200, "OK", {}, kPastTheLimit, false), "", kReceivedPast},
+        DecodingCase{"GzipContent", Ok(httpstest::Gzip(kZeros), {"Content-Encoding: gzip"}), "",
+                     kDecodedPast},
+        DecodingCase{"DeflateContent", Ok(httpstest::Zlib(kZeros), {"Content-Encoding: deflate"}), "",
+                     kDecodedPast},
+        DecodingCase{"GzipTransferChunked",
+                     HttpAnswer(200, "OK", {"Transfer-Encoding: gzip, chunked"},
+                                httpstest::Chunk(httpstest::Gzip(kZeros), 500), false),
+                     "", kDecodedPast},
+        DecodingCase{"DeflateTransfer", Ok(httpstest::Zlib(kZeros), {"Transfer-Encoding: deflate"}), "",
+                     kDecodedPast}),
+    [](const testing::TestParamInfo<DecodingCase>& tested) { return tested.param.name; });
+
+// Every pause of the server is far shorter than the silence time-out: only the limit on the whole
+// request can end these.
+constexpr std::chrono::milliseconds kShortRequestLimit = 400ms;
+
+gate::HTTPSClientLimits ShortRequestLimit() {
+  gate::HTTPSClientLimits limits{kTestTimeout};
+  limits.requestTimeLimit = kShortRequestLimit;
+  return limits;
+}
+
+TEST(HttpsClient, AServerThatTricklesIsCutOffByTheRequestLimit) {
+  ClientUnderTest c(testgw::TestPki::Get().rootCaFile, ShortRequestLimit());
+  TestGateway gateway;
+  gateway.Enqueue({Reaction::Trickle(Ok(std::string(100, 't')), 20ms), Reaction::Reply(Ok("recovered"))});
+  EXPECT_EQ(c.PostError<gate::EElSocketError>(gateway.Url()), "Connection timeout (error code is 96270)");
+  EXPECT_EQ(c.Post(gateway.Url()), 200);
+  EXPECT_EQ(c.output_, "recovered");
+  EXPECT_EQ(gateway.Connections(), 2);
+}
+
+TEST(HttpsClient, TheRequestLimitCoversEveryRedirection) {
+  ClientUnderTest c(testgw::TestPki::Get().rootCaFile, ShortRequestLimit());
+  TestGateway gateway;
+  // Each answer alone comes well within the limit; the three together do not.
+  Reaction slowRedirection = KeptReply(HttpAnswer(303, "See Other", {"Location: /next"}, ""));
+  slowRedirection.delay = kShortRequestLimit / 2;
+  Reaction slowFinal = KeptReply(Ok("final"));
+  slowFinal.delay = kShortRequestLimit / 2;
+  gateway.Enqueue({slowRedirection, slowRedirection, slowFinal});
+  EXPECT_EQ(c.PostError<gate::EElSocketError>(gateway.Url()), "Connection timeout (error code is 96270)");
+}
+
+struct RefusedRedirectionCase {
+  const char* name;
+  std::string location;  // "{plain}" stands for the address of a listening plain-HTTP gateway
+  std::string message;
+};
+
+class RefusedRedirection : public HttpsClientTest,
+                           public testing::WithParamInterface<RefusedRedirectionCase> {};
+
+TEST_P(RefusedRedirection, SendsNoByteToTheLocation) {
+  testgw::GatewayOptions plainOptions;
+  plainOptions.tls = false;
+  TestGateway gateway, plain(plainOptions);
+  std::string location = GetParam().location;
+  if (auto at = location.find("{plain}"); at != std::string::npos) {
+    location.replace(at, 7, "127.0.0.1:" + std::to_string(plain.Port()));
+  }
+  gateway.Enqueue(
+      {KeptReply(HttpAnswer(303, "See Other", {"Location: " + location}, "")), KeptReply(Ok("no"))});
+  plain.Enqueue(KeptReply(Ok("no")));
+  EXPECT_EQ(PostError<gate::EElHTTPSClientError>(gateway.Url()), GetParam().message);
+  EXPECT_EQ(gateway.Requests().size(), 1u);
+  EXPECT_EQ(plain.Connections(), 0);
+}
+
+const std::string kNotHttps = "Redirection to a non-https URL refused (error code is 100355)";
+const std::string kControl =
+    "Redirection to a URL holding a control character refused (error code is 100355)";
+const std::string kCredentials = "A user name or password in the URL is not supported (error code is 100355)";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RefusedRedirection,
+    testing::Values(RefusedRedirectionCase{"PlainHttp", "http://{plain}/uslugi/dokumenty/", kNotHttps},
+                    RefusedRedirectionCase{"ControlCharacter", "/a\001b", kControl},
+                    RefusedRedirectionCase{"CarriageReturn", "/a\rb", kControl},
+                    RefusedRedirectionCase{"CarriageReturnAtTheEnd", "/a\r", kControl},
+                    RefusedRedirectionCase{"Tab", "/a\tb", kControl},
+                    RefusedRedirectionCase{"Delete", "/a\x7f", kControl},
+                    RefusedRedirectionCase{"Credentials", "https://user:secret@{plain}/", kCredentials}),
+    [](const testing::TestParamInfo<RefusedRedirectionCase>& tested) { return tested.param.name; });
+
+struct RefusedPostUrlCase {
+  const char* name;
+  std::string before;  // put between "https://" and the gateway's address
+  std::string after;   // put after the address
+  std::string message;
+};
+
+class RefusedPostUrl : public HttpsClientTest, public testing::WithParamInterface<RefusedPostUrlCase> {};
+
+TEST_P(RefusedPostUrl, BeforeAnyConnectionAndWithoutThePassword) {
+  TestGateway gateway;
+  gateway.Enqueue(Reaction::Reply(Ok("no")));
+  std::string url =
+      "https://" + GetParam().before + "127.0.0.1:" + std::to_string(gateway.Port()) + GetParam().after;
+  std::string message = PostError<gate::EElHTTPSClientError>(url);
+  EXPECT_EQ(message, GetParam().message);
+  EXPECT_EQ(message.find("secret"), std::string::npos);
+  EXPECT_EQ(gateway.Connections(), 0);
+}
+
+const std::string kControlInUrl = "A control character in the URL is not supported (error code is 100355)";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RefusedPostUrl,
+    testing::Values(RefusedPostUrlCase{"UserAndPassword", "user:secret@", "/uslugi/dokumenty/", kCredentials},
+                    RefusedPostUrlCase{"UserOnly", "user@", "/uslugi/dokumenty/", kCredentials},
+                    RefusedPostUrlCase{"PasswordOnly", ":secret@", "/uslugi/dokumenty/", kCredentials},
+                    RefusedPostUrlCase{"LineBreak", "", "/uslugi/dokumenty/\r\nX-Injected: 1", kControlInUrl},
+                    RefusedPostUrlCase{"ControlCharacter", "", "/uslugi/\x1b/", kControlInUrl}),
+    [](const testing::TestParamInfo<RefusedPostUrlCase>& tested) { return tested.param.name; });
+
 }  // namespace

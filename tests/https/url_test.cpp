@@ -37,7 +37,6 @@ INSTANTIATE_TEST_SUITE_P(
         UrlCase{"https://gw.example:443/a b/c", "gw.example", "/a%20b/c", 443, true},
         UrlCase{"http://gw.example:443/", "gw.example:443", "/", 443, false},
         UrlCase{"http://gw.example/p%41th", "gw.example", "/p%41th", 80, false},
-        UrlCase{"https://user:pw@gw.example/x", "gw.example", "/x", 443, true},
         UrlCase{"https://[::1]:9000/x", "[::1]:9000", "/x", 9000, true},
         UrlCase{"wss://gw.example?q", "gw.example", "/?q", 443, true},
         UrlCase{"ws://gw.example", "gw.example", "/", 80, false}));
@@ -56,6 +55,41 @@ TEST(Url, OtherSchemesAreRefusedWithTheirName) {
     }
   }
 }
+
+struct RefusedUrlCase {
+  const char* name;
+  std::string url;
+  std::string message;
+};
+
+const std::string kCredentialsRefused =
+    "A user name or password in the URL is not supported (error code is 100355)";
+const std::string kControlRefused = "A control character in the URL is not supported (error code is 100355)";
+
+class RefusedUrl : public testing::TestWithParam<RefusedUrlCase> {};
+
+TEST_P(RefusedUrl, BeforeAnythingIsSentAndWithoutRepeatingIt) {
+  try {
+    ParseUrl(GetParam().url);
+    FAIL();
+  } catch (const gate::EElHTTPSClientError& e) {
+    EXPECT_EQ(e.Message(), GetParam().message);
+    EXPECT_EQ(e.ErrorCode(), 100355);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RefusedUrl,
+    testing::Values(
+        RefusedUrlCase{"UserAndPassword", "https://user:secret@gw.example/x", kCredentialsRefused},
+        RefusedUrlCase{"UserOnly", "https://user@gw.example/x", kCredentialsRefused},
+        RefusedUrlCase{"PasswordOnly", "https://:secret@gw.example:8443/x", kCredentialsRefused},
+        RefusedUrlCase{"EmptyUserInformation", "https://@gw.example/x", kCredentialsRefused},
+        RefusedUrlCase{"LineBreakInPath", "https://gw.example/a\r\nHost: evil", kControlRefused},
+        RefusedUrlCase{"NulInQuery", std::string("https://gw.example/a?x=\0y", 25), kControlRefused},
+        RefusedUrlCase{"TabInHost", "https://gw.exa\tmple/", kControlRefused},
+        RefusedUrlCase{"DeleteInFragment", "https://gw.example/a#\x7f", kControlRefused}),
+    [](const testing::TestParamInfo<RefusedUrlCase>& tested) { return tested.param.name; });
 
 TEST(Url, NoHostOrBadPortCannotBeConnected) {
   for (const char* url :
@@ -87,5 +121,54 @@ INSTANTIATE_TEST_SUITE_P(
                     ResolveCase{"https://a.example/x/y", "./z/./w", "https://a.example/x/z/w"},
                     ResolveCase{"https://a.example/x/y?old", "?new", "https://a.example/x/y?new"},
                     ResolveCase{"http://[::1]:81/x", "/y", "http://[::1]:81/y"}));
+
+struct RedirectionCase {
+  const char* name;
+  const char* base;
+  std::string location;
+  std::string refusal;  // the message, or empty when the redirection is followed
+  std::string target;   // with no refusal: the request target that goes out
+};
+
+class Redirection : public testing::TestWithParam<RedirectionCase> {};
+
+TEST_P(Redirection, IsFollowedOnlyWhereItStaysSafe) {
+  const RedirectionCase& c = GetParam();
+  try {
+    HttpsUrl next = gate::https::ParseRedirection(ParseUrl(c.base), c.location);
+    EXPECT_EQ(c.refusal, "");
+    EXPECT_EQ(next.Target(), c.target);
+  } catch (const gate::EElHTTPSClientError& e) {
+    EXPECT_EQ(e.Message(), c.refusal);
+    EXPECT_EQ(e.ErrorCode(), 100355);
+  }
+}
+
+const std::string kNotHttps = "Redirection to a non-https URL refused (error code is 100355)";
+const std::string kControl =
+    "Redirection to a URL holding a control character refused (error code is 100355)";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Redirection,
+    testing::Values(
+        RedirectionCase{"HttpsToHttp", "https://a.example/x", "http://a.example/y", kNotHttps, ""},
+        RedirectionCase{"HttpsToHttpUpperCase", "https://a.example/x", "HTTP://a.example/y", kNotHttps, ""},
+        RedirectionCase{"HttpsToFtp", "https://a.example/x", "ftp://a.example/y", kNotHttps, ""},
+        RedirectionCase{"HttpsToWss", "https://a.example/x", "wss://a.example/y", kNotHttps, ""},
+        RedirectionCase{"CarriageReturnLineFeed", "https://a.example/x", "/y\r\nHost: evil", kControl, ""},
+        RedirectionCase{"LoneCarriageReturn", "https://a.example/x", "/y\r", kControl, ""},
+        RedirectionCase{"Nul", "https://a.example/x", std::string("/y\0z", 4), kControl, ""},
+        RedirectionCase{"Tab", "https://a.example/x", "/y\tz", kControl, ""},
+        RedirectionCase{"Delete", "https://a.example/x", "/y\x7f", kControl, ""},
+        RedirectionCase{"ControlInDroppedFragment", "https://a.example/x", "/y#\x1b", kControl, ""},
+        RedirectionCase{"Credentials", "https://a.example/x", "https://u:secret@a.example/y",
+                        kCredentialsRefused, ""},
+        RedirectionCase{"CredentialsWithoutScheme", "https://a.example/x", "//u:secret@b.example/y",
+                        kCredentialsRefused, ""},
+        RedirectionCase{"BlanksGoOutEscaped", "https://a.example/x", "/y z?q r", "", "/y%20z?q%20r"},
+        RedirectionCase{"HttpsToHttps", "https://a.example/x", "https://b.example/y", "", "/y"},
+        RedirectionCase{"HttpToHttp", "http://a.example/x", "http://b.example/y", "", "/y"},
+        RedirectionCase{"HttpToHttps", "http://a.example/x", "https://b.example/y", "", "/y"}),
+    [](const testing::TestParamInfo<RedirectionCase>& tested) { return tested.param.name; });
 
 }  // namespace

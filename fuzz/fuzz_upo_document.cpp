@@ -1,0 +1,33 @@
+// The UPO document: the load sequence on a received UPO text, the text shown, and the file's
+// bytes. What the program saves it must be able to load again, and a second round must change
+// nothing.
+
+#include <string>
+
+#include "app/upo_document/upo_document.h"
+#include "fuzz/fuzz_support.h"
+#include "gateway/base/errors.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  app::UpoDocument document;
+  try {
+    app::LoadUpo(document, fuzz::AsText(data, size));
+  } catch (const gate::Exception&) {
+    return 0;  // not well-formed: refused
+  }
+  volatile std::size_t shown = document.XML().size();
+  static_cast<void>(shown);
+  std::string saved = document.FileBytes();
+  // An empty text loads as an empty tree, saved as a bare declaration, which is no document.
+  if (size == 0) return 0;
+
+  app::UpoDocument reloaded;
+  try {
+    app::LoadUpo(reloaded, saved);
+  } catch (const gate::Exception& error) {
+    std::fprintf(stderr, "fuzz: %s\n", error.what());
+    fuzz::BrokenPromise("a saved UPO loads again");
+  }
+  if (reloaded.FileBytes() != saved) fuzz::BrokenPromise("saving a reloaded UPO gives the same bytes");
+  return 0;
+}

@@ -1,8 +1,13 @@
 #pragma once
-// A file written beside its target and renamed over it only once it is complete: a failed save
-// leaves no half-written file and keeps the file it would have replaced.
+// Where a saved UPO goes. A regular file is written beside its target and renamed over it only
+// once it is complete: a failed save leaves no half-written file and keeps the file it would have
+// replaced. Anything else that can be opened for writing (a FIFO, a terminal, /dev/stdout) has no
+// folder entry worth keeping and cannot be renamed over, so it is written in place.
+
+#include <sys/types.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,8 +17,8 @@ namespace app {
 
 class ReplacingFile final : public ByteSink {
  public:
-  // Creates the new file in the target's folder; raises gate::Exception with the system's
-  // description when it cannot.
+  // Opens where the bytes go; raises gate::Exception with the system's description when it
+  // cannot, and refuses a target that carries no write permission bit at all.
   explicit ReplacingFile(const std::string& target);
   ReplacingFile(const ReplacingFile&) = delete;
   ReplacingFile& operator=(const ReplacingFile&) = delete;
@@ -27,12 +32,16 @@ class ReplacingFile final : public ByteSink {
   void Commit();
 
  private:
+  // `permissions`: those of the file being replaced; none for a new file.
+  void CreateTemporary(std::optional<mode_t> permissions);
+  void OpenInPlace();
   bool Flush() noexcept;
   bool WriteAll(std::string_view bytes) noexcept;
   void CloseDescriptor() noexcept;
+  void Discard() noexcept;
 
   std::filesystem::path target_;
-  std::filesystem::path temporary_;
+  std::filesystem::path temporary_;  // empty while writing in place
   int descriptor_ = -1;
   std::string pending_;  // bytes not yet handed to the system, written in large blocks
   int error_ = 0;

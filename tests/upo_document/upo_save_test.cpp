@@ -1,9 +1,13 @@
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <string>
@@ -79,6 +83,90 @@ TEST_F(UpoSaveTest, FolderAsTargetIsRefusedAndLeftAsItWas) {
   EXPECT_EQ(MessageOf([&] { document_.SaveToFile(target); }), "Is a directory");
   EXPECT_EQ(upo_test::ReadBytes(target + "/inside.txt"), kOldContent);
   EXPECT_THAT(FolderEntries(folder_.Path()), ElementsAre("taken"));
+}
+
+struct TargetModeCase {
+  const char* name;
+  mode_t mode;
+  bool replaced;
+};
+
+class UpoSaveTargetModeTest : public UpoSaveTest, public testing::WithParamInterface<TargetModeCase> {};
+
+// The tests run as root, who may write any file: the mode bits alone must keep the old one.
+TEST_P(UpoSaveTargetModeTest, IsReplacedOnlyWhenSomeWriteBitIsSet) {
+  const std::string path = folder_ / "upo.xml";
+  upo_test::WriteBytes(path, kOldContent);
+  ASSERT_EQ(::chmod(path.c_str(), GetParam().mode), 0);
+  const std::string message = MessageOf([&] { document_.SaveToFile(path); });
+  if (GetParam().replaced) {
+    EXPECT_EQ(message, "(nothing raised)");
+    EXPECT_EQ(JoinedCrLfLines(upo_test::ReadBytes(path)), document_.XML());
+  } else {
+    EXPECT_EQ(message, "Permission denied");
+    EXPECT_EQ(upo_test::ReadBytes(path), kOldContent);
+  }
+  struct stat status {};
+  ASSERT_EQ(::stat(path.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, GetParam().mode);
+  EXPECT_THAT(FolderEntries(folder_.Path()), ElementsAre("upo.xml"));
+  EXPECT_TRUE(document_.Active());
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, UpoSaveTargetModeTest,
+                         testing::Values(TargetModeCase{"ReadOnlyForAll", 0444, false},
+                                         TargetModeCase{"NoPermissionAtAll", 0, false},
+                                         TargetModeCase{"WritableByGroupOnly", 0464, true},
+                                         TargetModeCase{"WritableButNotReadable", 0200, true}),
+                         [](const testing::TestParamInfo<TargetModeCase>& row) { return row.param.name; });
+
+// A FIFO is written into, not replaced: whoever reads it gets the file, and it stays a FIFO. The
+// test reads its own end without blocking, so the UPO must fit in the pipe's buffer.
+TEST_F(UpoSaveTest, FifoIsWrittenInPlace) {
+  const std::string path = folder_ / "upo.fifo";
+  ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+  const int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  const std::string expected = document_.FileBytes();
+  ASSERT_LT(expected.size(), static_cast<std::size_t>(::fcntl(reader, F_GETPIPE_SZ)));
+
+  document_.SaveToFile(path);
+
+  std::string received;
+  std::array<char, 4096> buffer{};
+  for (ssize_t n; (n = ::read(reader, buffer.data(), buffer.size())) > 0;) {
+    received.append(buffer.data(), static_cast<std::size_t>(n));
+  }
+  ::close(reader);
+  EXPECT_EQ(received, expected);
+  struct stat status {};
+  ASSERT_EQ(::lstat(path.c_str(), &status), 0);
+  EXPECT_TRUE(S_ISFIFO(status.st_mode));
+  EXPECT_THAT(FolderEntries(folder_.Path()), ElementsAre("upo.fifo"));
+}
+
+TEST_F(UpoSaveTest, ReadOnlyFifoIsRefusedBeforeAnythingIsWritten) {
+  const std::string path = folder_ / "upo.fifo";
+  ASSERT_EQ(::mkfifo(path.c_str(), 0444), 0);
+  // The reader keeps a wrongly accepted save from waiting for one, and sees what it wrote.
+  const int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  EXPECT_EQ(MessageOf([&] { document_.SaveToFile(path); }), "Permission denied");
+  std::array<char, 16> buffer{};
+  EXPECT_EQ(::read(reader, buffer.data(), buffer.size()), 0);
+  ::close(reader);
+}
+
+TEST_F(UpoSaveTest, SymbolicLinkStaysAndTheFileItLeadsToIsReplaced) {
+  std::filesystem::create_directory(folder_ / "real");
+  const std::string file = folder_ / "real/upo.xml";
+  const std::string link = folder_ / "link.xml";
+  upo_test::WriteBytes(file, kOldContent);
+  std::filesystem::create_symlink(file, link);
+  document_.SaveToFile(link);
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(JoinedCrLfLines(upo_test::ReadBytes(file)), document_.XML());
+  EXPECT_THAT(FolderEntries(folder_ / "real"), ElementsAre("upo.xml"));
 }
 
 // Makes writes beyond `limit` bytes fail with EFBIG (instead of killing the process) while it lives.

@@ -1,15 +1,18 @@
 #include "gateway/transport/http_exchange.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 
-#include "gateway/transport/transport_settings.h"
+#include "gateway/transport/url_checks.h"
 
 namespace gate {
 namespace {
 
 constexpr std::string_view kContentTypeHeader = "Content-Type";
+constexpr std::string_view kContentLengthHeader = "Content-Length";
+constexpr std::string_view kLocationHeader = "Location";
 constexpr int kFirstFinalStatus = 200;
 constexpr int kFirstRedirectStatus = 300;
 constexpr int kFirstClientErrorStatus = 400;
@@ -23,6 +26,16 @@ bool CarriesBody(int status) {
 // from 300 up, except the fault status, is decided from the head alone.
 bool IsStatusErrorFromHead(int status) { return status >= kFirstClientErrorStatus && status != kFaultStatus; }
 
+bool IsRedirect(int status) { return status >= kFirstRedirectStatus && status < kFirstClientErrorStatus; }
+
+// A length the client cannot read is left to the client, which refuses the answer itself.
+std::optional<std::uint64_t> ParseLength(std::string_view value) {
+  std::uint64_t length = 0;
+  auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), length);
+  if (error != std::errc{} || end != value.data() + value.size()) return std::nullopt;
+  return length;
+}
+
 template <typename T>
 CURLcode SetAll(CURLcode first, CURL* handle, CURLoption option, T value) {
   CURLcode result = curl_easy_setopt(handle, option, value);
@@ -32,6 +45,7 @@ CURLcode SetAll(CURLcode first, CURL* handle, CURLoption option, T value) {
 }  // namespace
 
 CURLcode HttpExchange::Attach(CURL* handle) {
+  handle_ = handle;
   CURLcode rc = CURLE_OK;
   rc = SetAll(rc, handle, CURLOPT_ERRORBUFFER, errorBuffer_.data());
   rc = SetAll(rc, handle, CURLOPT_HEADERFUNCTION, &HttpExchange::OnHeader);
@@ -50,7 +64,8 @@ CURLcode HttpExchange::Attach(CURL* handle) {
   return rc;
 }
 
-void HttpExchange::Begin(const std::string& request, std::chrono::milliseconds silenceLimit) {
+void HttpExchange::Begin(const std::string& request, std::chrono::milliseconds silenceLimit,
+                         std::size_t bodyLimit) {
   request_ = &request;
   sent_ = 0;
   silenceLimit_ = silenceLimit;
@@ -60,7 +75,10 @@ void HttpExchange::Begin(const std::string& request, std::chrono::milliseconds s
   stop_ = Stop::None;
   status_ = {};
   contentType_.reset();
-  body_.clear();
+  contentLength_.reset();
+  location_.reset();
+  body_.SetLimit(bodyLimit);
+  body_.Clear();
   errorBuffer_.fill('\0');
   Touch();
 }
@@ -75,23 +93,51 @@ bool HttpExchange::HeaderLine(std::string_view line) {
     // A new answer head (interim, redirect or final): only the last one counts.
     status_ = std::move(*status);
     contentType_.reset();
-    body_.clear();
+    contentLength_.reset();
+    location_.reset();
+    body_.Clear();
     return true;
   }
-  if (line.empty()) {
-    if (status_.code < kFirstFinalStatus) return true;
-    if (IsStatusErrorFromHead(status_.code)) {
-      stop_ = Stop::StatusError;
-      return false;
-    }
-    if (CarriesBody(status_.code) && !contentType_) {
-      stop_ = Stop::NoContentType;
-      return false;
-    }
-    return true;
-  }
+  if (line.empty()) return HeadEnded();
   if (!contentType_) contentType_ = HeaderValue(line, kContentTypeHeader);
+  if (!location_) location_ = HeaderValue(line, kLocationHeader);
+  if (auto length = HeaderValue(line, kContentLengthHeader)) {
+    if (auto parsed = ParseLength(*length)) contentLength_ = std::max(contentLength_.value_or(0), *parsed);
+  }
   return true;
+}
+
+bool HttpExchange::HeadEnded() {
+  const int code = status_.code;
+  if (code < kFirstFinalStatus) return true;
+  if (IsStatusErrorFromHead(code)) {
+    stop_ = Stop::StatusError;
+    return false;
+  }
+  if (IsRedirect(code) && location_ && RedirectHoldsUserInfo(EffectiveUrl(), *location_)) {
+    stop_ = Stop::RedirectWithCredentials;
+    return false;
+  }
+  if (CarriesBody(code) && !contentType_) {
+    stop_ = Stop::NoContentType;
+    return false;
+  }
+  // Refused before a byte of it is read; a body without a length is counted as it arrives.
+  if (contentLength_ && *contentLength_ > body_.Limit()) {
+    stop_ = Stop::BodyTooLarge;
+    return false;
+  }
+  if (CarriesBody(code) && contentLength_) body_.ReserveAnnounced(*contentLength_);
+  return true;
+}
+
+std::string HttpExchange::EffectiveUrl() const {
+  char* url = nullptr;
+  if (handle_ == nullptr || curl_easy_getinfo(handle_, CURLINFO_EFFECTIVE_URL, &url) != CURLE_OK ||
+      url == nullptr) {
+    return {};
+  }
+  return url;
 }
 
 std::size_t HttpExchange::OnHeader(char* data, std::size_t size, std::size_t count, void* self) noexcept {
@@ -112,7 +158,10 @@ std::size_t HttpExchange::OnBody(char* data, std::size_t size, std::size_t count
   std::size_t length = size * count;
   try {
     exchange->Touch();
-    exchange->body_.append(data, length);
+    if (!exchange->body_.Append(std::string_view(data, length))) {
+      exchange->stop_ = Stop::BodyTooLarge;
+      return 0;
+    }
     return length;
   } catch (...) {
     return 0;

@@ -8,10 +8,13 @@
 #include <array>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 
+#include "gateway/transport/answer_body.h"
 #include "gateway/transport/answer_headers.h"
+#include "gateway/transport/transport_settings.h"
 
 namespace gate {
 
@@ -19,10 +22,12 @@ class HttpExchange {
  public:
   enum class Stop {
     None,
-    StatusError,    // the head showed a status that is an error; the body is not wanted
-    NoContentType,  // a body-carrying answer came without a Content-Type header
-    Silence,        // nothing moved for longer than the silence limit
-    EmptyStream,    // the request stream yielded nothing although bytes remained
+    StatusError,              // the head showed a status that is an error; the body is not wanted
+    NoContentType,            // a body-carrying answer came without a Content-Type header
+    Silence,                  // nothing moved for longer than the silence limit
+    EmptyStream,              // the request stream yielded nothing although bytes remained
+    BodyTooLarge,             // the answer body, announced or received, went past the body limit
+    RedirectWithCredentials,  // a redirect led to a URL holding a user name or password
   };
 
   HttpExchange() = default;
@@ -33,15 +38,16 @@ class HttpExchange {
   // first failure of the client.
   CURLcode Attach(CURL* handle);
 
-  // Starts an exchange; `request` must stay alive until End(). A silence limit of 0 sets none.
-  void Begin(const std::string& request, std::chrono::milliseconds silenceLimit);
+  // Starts an exchange; `request` must stay alive until End(). A silence limit of 0 sets none;
+  // an answer body past `bodyLimit` stops the transfer.
+  void Begin(const std::string& request, std::chrono::milliseconds silenceLimit, std::size_t bodyLimit);
   void End() noexcept;
 
   Stop Stopped() const { return stop_; }
   // Of the last answer head seen (after interim answers and redirects).
   const StatusLine& Status() const { return status_; }
   const std::optional<std::string>& ContentType() const { return contentType_; }
-  std::string& Body() { return body_; }
+  std::string& Body() { return body_.Text(); }
   // The client's detailed text for its last failure; empty where it gave none.
   const char* ErrorText() const { return errorBuffer_.data(); }
 
@@ -59,8 +65,11 @@ class HttpExchange {
 
   // False when the transfer must stop.
   bool HeaderLine(std::string_view line);
+  bool HeadEnded();
+  std::string EffectiveUrl() const;
   void Touch() { lastActivity_ = Clock::now(); }
 
+  CURL* handle_ = nullptr;
   const std::string* request_ = nullptr;
   std::size_t sent_ = 0;
   std::chrono::milliseconds silenceLimit_{0};
@@ -72,7 +81,9 @@ class HttpExchange {
   Stop stop_ = Stop::None;
   StatusLine status_;
   std::optional<std::string> contentType_;
-  std::string body_;
+  std::optional<std::uint64_t> contentLength_;
+  std::optional<std::string> location_;
+  AnswerBody body_{kMaxAnswerBodyBytes};
   std::array<char, CURL_ERROR_SIZE> errorBuffer_{};
 };
 

@@ -9,6 +9,7 @@
 #include "gateway/transport/curl_global.h"
 #include "gateway/transport/transport_messages.h"
 #include "gateway/transport/transport_settings.h"
+#include "gateway/transport/url_checks.h"
 
 namespace gate {
 namespace msg = transport_messages;
@@ -76,6 +77,9 @@ void THTTPReqResp::SetURL(const std::string& url) {
     url_.clear();
     endpoint_ = {};
   } else {
+    // Checked before parsing, whose refusal would repeat the URL.
+    if (HoldsControlCharacter(url)) throw ESOAPHTTPException(std::string(msg::kUrlWithControlCharacter), 0);
+    if (HoldsUserInfo(url)) throw ESOAPHTTPException(std::string(msg::kUrlWithCredentials), 0);
     auto parts = ParseEndpoint(url);
     if (!parts) throw ESOAPHTTPException(FormatMessage(msg::kInvalidUrl, {url}), 0);
     url_ = url;
@@ -89,7 +93,7 @@ void THTTPReqResp::Execute(const std::string& request, std::string& response) {
   contentType_.clear();
   boundary_.clear();
   try {
-    exchange_.Begin(request, options_.receiveTimeout);
+    exchange_.Begin(request, options_.receiveTimeout, options_.maxAnswerBody);
     OpenClientContext();
     PrepareRequest(request);
     CURLcode result = curl_easy_perform(client_.get());
@@ -137,6 +141,7 @@ void THTTPReqResp::OpenClientContext() {
     SetOption(CURLOPT_CAPATH, static_cast<const char*>(nullptr));
   }
   SetOption(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options_.connectTimeout.count()));
+  SetOption(CURLOPT_TIMEOUT_MS, static_cast<long>(options_.requestDeadline.count()));
   SetOption(CURLOPT_UPLOAD_BUFFERSIZE, static_cast<long>(kMaxSinglePostSize));
 }
 
@@ -184,6 +189,11 @@ void THTTPReqResp::ReadAnswer(CURLcode result, std::string& response) {
           FormatMessage(msg::kSilenceTimeout, {std::to_string(options_.receiveTimeout.count())}));
     case HttpExchange::Stop::EmptyStream:
       throw ESOAPHTTPException(std::string(msg::kEmptyRequestStream), 0);
+    case HttpExchange::Stop::BodyTooLarge:
+      RaiseTransportError(CURLE_FILESIZE_EXCEEDED,
+                          FormatMessage(msg::kAnswerBodyTooLarge, {std::to_string(options_.maxAnswerBody)}));
+    case HttpExchange::Stop::RedirectWithCredentials:
+      RaiseTransportError(kRedirectRefusedError, msg::kRedirectWithCredentials);
     case HttpExchange::Stop::None:
       break;
   }

@@ -29,8 +29,9 @@ class THTTPReqResp : public SoapTransport {
   THTTPReqResp(const THTTPReqResp&) = delete;
   THTTPReqResp& operator=(const THTTPReqResp&) = delete;
 
-  // Refuses a URL that cannot be parsed or whose scheme is neither http nor https; an empty URL
-  // clears the endpoint. Either way an open client context is closed.
+  // Refuses a URL that cannot be parsed, whose scheme is neither http nor https, or that holds a
+  // user name, a password or a control character; an empty URL clears the endpoint. Either way
+  // an open client context is closed.
   void SetURL(const std::string& url) override;
   const std::string& URL() const override { return url_; }
   const EndpointParts& Endpoint() const { return endpoint_; }

@@ -8,6 +8,11 @@ namespace gate::transport_messages {
 
 // URL text.
 inline constexpr std::string_view kInvalidUrl = "Invalid url '%s' - only supports 'http' and 'https' schemes";
+// Neither repeats the URL: it may hold a password, or bytes that would break a log line.
+inline constexpr std::string_view kUrlWithCredentials =
+    "Invalid url - a user name or password in the URL is not supported";
+inline constexpr std::string_view kUrlWithControlCharacter =
+    "Invalid url - a control character or line break in the URL is not supported";
 inline constexpr std::string_view kNoUrl =
     "No WSDL or URL property was set in the THTTPRIO component. You must set the WSDL or URL property "
     "before invoking the Web Service";
@@ -28,5 +33,9 @@ inline constexpr std::string_view kHeaderNotFound = "The requested header was no
 // Milliseconds of silence.
 inline constexpr std::string_view kSilenceTimeout =
     "Operation timed out after %d milliseconds with no data received";
+// The limit in bytes.
+inline constexpr std::string_view kAnswerBodyTooLarge = "Answer body exceeds the limit of %d bytes";
+inline constexpr std::string_view kRedirectWithCredentials =
+    "Redirect refused - the new URL holds a user name or password";
 
 }  // namespace gate::transport_messages

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <string>
+
+#include "gateway/transport/transport_settings.h"
 
 namespace gate {
 
@@ -14,6 +17,10 @@ struct TransportOptions {
   // Limit on silence while the answer is awaited or read.
   std::chrono::milliseconds receiveTimeout{60000};
   long maxRedirects = 10;
+  // Largest answer body accepted.
+  std::size_t maxAnswerBody = kMaxAnswerBodyBytes;
+  // Limit on one request as a whole, redirects included (0: none).
+  std::chrono::milliseconds requestDeadline = kMaxRequestDuration;
 };
 
 }  // namespace gate

@@ -2,6 +2,7 @@
 // The fixed settings of the typed road's HTTP transport. Only the endpoint URL and the
 // SOAPAction vary from call to call; everything here is the same for every request.
 
+#include <chrono>
 #include <cstddef>
 #include <string_view>
 
@@ -14,6 +15,13 @@ inline constexpr std::string_view kRequestContentType = "text/xml; charset=utf-8
 // Largest body that goes out together with the headers in one send; larger ones are streamed in
 // pieces of at most this size after the length has been announced.
 inline constexpr std::size_t kMaxSinglePostSize = 32768;
+// Largest answer body accepted. Bodies are handed back as received, without decoding, so this
+// bounds the body on the wire and the body handed back alike.
+inline constexpr std::size_t kMaxAnswerBodyBytes = std::size_t{256} * 1024 * 1024;
+// Longest a request may take as a whole, from connecting to its answer's last byte: a server that
+// trickles a byte now and then never trips the silence limit and would hold the caller for ever.
+inline constexpr std::chrono::minutes kMaxRequestDuration{10};
+
 // The client's error text that opens a transport error is cut to this many characters.
 inline constexpr std::size_t kMaxErrorTextLength = 255;
 
@@ -30,5 +38,6 @@ inline constexpr const char* kProtocolsForHttps = "https";
 
 // Error codes of our own in StatusCode, above the client's range.
 inline constexpr int kHeaderNotFoundError = 1001;
+inline constexpr int kRedirectRefusedError = 1002;
 
 }  // namespace gate

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -15,7 +14,9 @@
 namespace {
 
 using testgw::HttpAnswer;
+using transport_test::Chunked;
 using transport_test::ExpectHttpError;
+using transport_test::Replace;
 using transport_test::XmlAnswer;
 
 constexpr const char* kFault =
@@ -29,12 +30,6 @@ const std::string kGzipped(
     "\x1F\x8B\x08\x00\x00\x00\x00\x00\x02\x03\xB3\x29\xB2\x4B\xAF\xCA\x2C\xB0\xD1\x2F\xB2\x03\x00\x53"
     "\xFE\x23\x4C\x0B\x00\x00\x00",
     31);
-
-std::string Chunked(const std::string& data) {
-  char size[16];
-  std::snprintf(size, sizeof size, "%zx", data.size());
-  return std::string(size) + "\r\n" + data + "\r\n0\r\n\r\n";
-}
 
 struct AnswerCase {
   const char* name;
@@ -54,13 +49,6 @@ AnswerCase Body(const char* name, std::string answer, std::string body, std::str
 
 AnswerCase Error(const char* name, std::string answer, std::string message, int statusCode) {
   return {name, std::move(answer), std::nullopt, std::move(message), statusCode, {}};
-}
-
-std::string Replace(std::string text, const std::string& what, const std::string& with) {
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size())) {
-    text.replace(at, what.size(), with);
-  }
-  return text;
 }
 
 class AnswerRulesTest : public testing::TestWithParam<AnswerCase> {
@@ -108,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
              HttpAnswer(200, "OK", {"Content-Type: text/xml", "Content-Encoding: gzip"}, kGzipped), kGzipped),
         Body("TransferCodingKept",
              HttpAnswer(200, "OK", {"Content-Type: text/xml", "Transfer-Encoding: gzip, chunked"},
-                        Chunked(kGzipped), false),
+                        Chunked({kGzipped}), false),
              kGzipped),
         Body("HtmlWithCharsetPasses", XmlAnswer(200, "OK", "<r/>", "text/html; charset=utf-8"), "<r/>"),
         Body("MultipartQuotedBoundary",
@@ -193,5 +181,42 @@ TEST_F(RedirectTest, EndlessRedirectsEndInTheTransportError) {
       << error.Message();
   EXPECT_EQ(error.StatusCode(), CURLE_TOO_MANY_REDIRECTS);
 }
+
+struct CredentialRedirect {
+  const char* name;
+  std::string location;  // "{HOST}" stands for the gateway's 127.0.0.1:port
+};
+
+std::ostream& operator<<(std::ostream& out, const CredentialRedirect& c) { return out << c.name; }
+
+class RedirectWithCredentialsTest : public RedirectTest,
+                                    public testing::WithParamInterface<CredentialRedirect> {};
+
+TEST_P(RedirectWithCredentialsTest, IsNotFollowedAndNoMessageRepeatsThePassword) {
+  const std::string host = "127.0.0.1:" + std::to_string(gateway_.Port());
+  gateway_.Enqueue({testgw::Reaction::Reply(HttpAnswer(
+                        302, "Found", {"Location: " + Replace(GetParam().location, "{HOST}", host)}, "")),
+                    testgw::Reaction::Reply(XmlAnswer(200, "OK", "<followed/>"))});
+  gate::THTTPReqResp transport(transport_test::TestOptions());
+  transport.SetURL(gateway_.Url());
+  transport.SetSoapAction(transport_test::kAction);
+  std::string response;
+
+  auto error = ExpectHttpError([&] { transport.Execute("<request/>", response); });
+  EXPECT_EQ(error.Message(), "Redirect refused - the new URL holds a user name or password - URL:" +
+                                 gateway_.Url() + " - SOAPAction:urn:requestUPO");
+  EXPECT_EQ(error.StatusCode(), gate::kRedirectRefusedError);
+  EXPECT_EQ(gateway_.Requests().size(), 1u);
+  EXPECT_FALSE(transport.Connected());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locations, RedirectWithCredentialsTest,
+    testing::Values(CredentialRedirect{"UserAndPassword", "https://user:secret@{HOST}/moved/"},
+                    CredentialRedirect{"UserOnly", "https://user@{HOST}/moved/"},
+                    CredentialRedirect{"SchemeRelative", "//user:secret@{HOST}/moved/"},
+                    // The client encodes a blank in a Location it follows instead of refusing it.
+                    CredentialRedirect{"WithABlank", "https://user:secret@{HOST}/moved here/"}),
+    [](const testing::TestParamInfo<CredentialRedirect>& param) { return std::string(param.param.name); });
 
 }  // namespace

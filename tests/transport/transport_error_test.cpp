@@ -17,6 +17,12 @@ using transport_test::ExpectHttpError;
 
 constexpr std::chrono::seconds kSilenceTestLimit{3};
 
+testgw::Reaction LateReply(const std::string& body, std::chrono::milliseconds delay) {
+  testgw::Reaction late = testgw::Reaction::Reply(transport_test::XmlAnswer(200, "OK", body));
+  late.delay = delay;
+  return late;
+}
+
 // The transport error's shape: a non-empty client text of one line, then the URL and action.
 void ExpectTransportError(const gate::ESOAPHTTPException& error, const std::string& url,
                           const std::string& shownAction) {
@@ -147,9 +153,7 @@ TEST_F(TransportErrorTest, SilentGatewayEndsInTheTimeOutAfterTheReceiveLimit) {
 
 TEST_F(TransportErrorTest, AnswerSlowerThanTheReceiveLimitButNotSilentForThatLongArrives) {
   testgw::TestGateway gateway;
-  testgw::Reaction late = testgw::Reaction::Reply(transport_test::XmlAnswer(200, "OK", "<late/>"));
-  late.delay = std::chrono::milliseconds(200);
-  gateway.Enqueue(late);
+  gateway.Enqueue(LateReply("<late/>", std::chrono::milliseconds(200)));
   gate::TransportOptions options = transport_test::TestOptions();
   options.receiveTimeout = std::chrono::milliseconds(1500);
   gate::THTTPReqResp transport(options);
@@ -157,6 +161,21 @@ TEST_F(TransportErrorTest, AnswerSlowerThanTheReceiveLimitButNotSilentForThatLon
   std::string response;
   transport.Execute("<request/>", response);
   EXPECT_EQ(response, "<late/>");
+}
+
+TEST_F(TransportErrorTest, AnswerLaterThanTheRequestDeadlineEndsInTheTimeOut) {
+  constexpr std::chrono::milliseconds kDelay{2000};
+  testgw::TestGateway gateway;
+  gateway.Enqueue(LateReply("<late/>", kDelay));
+  gate::TransportOptions options = transport_test::TestOptions();
+  options.requestDeadline = std::chrono::milliseconds(200);
+  // Within the silence limit: only the deadline can stop this answer.
+  ASSERT_GT(options.receiveTimeout, kDelay);
+  gate::THTTPReqResp transport(options);
+
+  auto error = Fail(transport, gateway.Url());
+  ExpectTransportError(error, gateway.Url(), transport_test::kAction);
+  EXPECT_EQ(error.StatusCode(), CURLE_OPERATION_TIMEDOUT) << error.Message();
 }
 
 TEST_F(TransportErrorTest, LostConnectionFailsTheCallAndTheNextCallStartsAfresh) {

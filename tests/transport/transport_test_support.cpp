@@ -1,5 +1,6 @@
 #include "tests/transport/transport_test_support.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "gateway/transport/answer_headers.h"
@@ -59,6 +60,23 @@ gate::TransportOptions TestOptions() {
 std::string XmlAnswer(int status, const std::string& reason, const std::string& body,
                       const std::string& contentType) {
   return testgw::HttpAnswer(status, reason, {"Content-Type: " + contentType}, body);
+}
+
+std::string Chunked(const std::vector<std::string>& pieces) {
+  std::string body;
+  for (const auto& piece : pieces) {
+    char size[16];
+    std::snprintf(size, sizeof size, "%zx", piece.size());
+    body += std::string(size) + "\r\n" + piece + "\r\n";
+  }
+  return body + "0\r\n\r\n";
+}
+
+std::string Replace(std::string text, const std::string& what, const std::string& with) {
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size())) {
+    text.replace(at, what.size(), with);
+  }
+  return text;
 }
 
 void KeepLoopbackDirect() {

@@ -39,6 +39,12 @@ gate::TransportOptions TestOptions();
 std::string XmlAnswer(int status, const std::string& reason, const std::string& body,
                       const std::string& contentType = kSoapContentType);
 
+// `pieces` as a chunked body, one chunk each, with the closing chunk.
+std::string Chunked(const std::vector<std::string>& pieces);
+
+// `text` with every `what` replaced by `with`.
+std::string Replace(std::string text, const std::string& what, const std::string& with);
+
 // Runs `call`, which must raise ESOAPHTTPException, and returns that error.
 template <typename Call>
 gate::ESOAPHTTPException ExpectHttpError(Call&& call) {

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "gateway/transport/http_req_resp.h"
 #include "tests/support/test_gateway.h"
 #include "tests/transport/transport_test_support.h"
 
 namespace {
 
+using namespace std::string_literals;
 using transport_test::ExpectHttpError;
 
 constexpr const char* kNoUrlMessage =
@@ -80,5 +83,58 @@ TEST(UrlTest, EmptyUrlClearsTheEndpoint) {
   auto error = ExpectHttpError([&] { transport.Execute("<x/>", response); });
   EXPECT_EQ(error.Message(), kNoUrlMessage);
 }
+
+// Refused when set, with a text of their own that repeats nothing of the URL: it may hold a
+// password, or bytes that would break a log line.
+struct UnsafeUrl {
+  const char* name;
+  std::string url;  // "{PORT}" stands for the test gateway's port
+  enum class Fault { Credentials, ControlCharacter } fault;
+};
+
+std::ostream& operator<<(std::ostream& out, const UnsafeUrl& c) { return out << c.name; }
+
+class UnsafeUrlTest : public testing::TestWithParam<UnsafeUrl> {};
+
+TEST_P(UnsafeUrlTest, IsRefusedWhenSetAndNothingIsSent) {
+  transport_test::KeepLoopbackDirect();
+  testgw::TestGateway gateway;
+  gate::THTTPReqResp transport(transport_test::TestOptions());
+  const std::string url = transport_test::Replace(GetParam().url, "{PORT}", std::to_string(gateway.Port()));
+
+  auto error = ExpectHttpError([&] { transport.SetURL(url); });
+  EXPECT_EQ(error.Message(),
+            GetParam().fault == UnsafeUrl::Fault::Credentials
+                ? "Invalid url - a user name or password in the URL is not supported"
+                : "Invalid url - a control character or line break in the URL is not supported");
+  EXPECT_EQ(error.StatusCode(), 0);
+  EXPECT_EQ(transport.URL(), "");
+  std::string response;
+  EXPECT_EQ(ExpectHttpError([&] { transport.Execute("<x/>", response); }).Message(), kNoUrlMessage);
+  EXPECT_EQ(gateway.Connections(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Urls, UnsafeUrlTest,
+    testing::Values(
+        UnsafeUrl{"UserAndPassword", "https://user:secret@127.0.0.1:{PORT}/uslugi/dokumenty/",
+                  UnsafeUrl::Fault::Credentials},
+        UnsafeUrl{"UserOnly", "https://user@127.0.0.1:{PORT}/", UnsafeUrl::Fault::Credentials},
+        UnsafeUrl{"PasswordOnly", "https://:secret@127.0.0.1:{PORT}/", UnsafeUrl::Fault::Credentials},
+        UnsafeUrl{"EmptyUserInfo", "https://@127.0.0.1:{PORT}/", UnsafeUrl::Fault::Credentials},
+        UnsafeUrl{"PlainHttp", "http://user:secret@127.0.0.1:{PORT}/", UnsafeUrl::Fault::Credentials},
+        // Not parsable or of another scheme: the scheme error would repeat the password.
+        UnsafeUrl{"WithBadPort", "https://user:secret@127.0.0.1:99999/", UnsafeUrl::Fault::Credentials},
+        UnsafeUrl{"ForeignScheme", "ftp://user:secret@127.0.0.1:{PORT}/", UnsafeUrl::Fault::Credentials},
+        UnsafeUrl{"WithoutSlashes", "https:user:secret@127.0.0.1:{PORT}/", UnsafeUrl::Fault::Credentials},
+        UnsafeUrl{"HeaderInjection", "https://127.0.0.1:{PORT}/uslugi/\r\nX-Injected: 1",
+                  UnsafeUrl::Fault::ControlCharacter},
+        UnsafeUrl{"LineFeed", "https://127.0.0.1:{PORT}/\n", UnsafeUrl::Fault::ControlCharacter},
+        UnsafeUrl{"Tab", "https://127.0.0.1:{PORT}/a\tb", UnsafeUrl::Fault::ControlCharacter},
+        // The client reads a C string: whatever follows a NUL would never be seen by it.
+        UnsafeUrl{"Nul", "https://127.0.0.1:{PORT}/\0evil"s, UnsafeUrl::Fault::ControlCharacter},
+        UnsafeUrl{"Escape", "https://127.0.0.1:{PORT}/\x1B[2J", UnsafeUrl::Fault::ControlCharacter},
+        UnsafeUrl{"Delete", "https://127.0.0.1:{PORT}/\x7F", UnsafeUrl::Fault::ControlCharacter}),
+    [](const testing::TestParamInfo<UnsafeUrl>& param) { return std::string(param.param.name); });
 
 }  // namespace

@@ -1,0 +1,21 @@
+#pragma once
+// Checks on URL text that the client's own parsing lets through or reports with the URL
+// repeated: credentials and control characters.
+
+#include <string>
+#include <string_view>
+
+namespace gate {
+
+// True when `url` holds a character below U+0020 or U+007F (line breaks and NUL included).
+bool HoldsControlCharacter(std::string_view url);
+
+// True when `url` carries a user name or password (any userinfo, even "user@" alone). Text the
+// client cannot parse is judged by its authority, so that its refusal never repeats a password.
+bool HoldsUserInfo(const std::string& url);
+
+// True when `location`, resolved against `base` (both as the client would), carries a user name
+// or password. False when either cannot be parsed: the client then refuses to follow by itself.
+bool RedirectHoldsUserInfo(const std::string& base, const std::string& location);
+
+}  // namespace gate

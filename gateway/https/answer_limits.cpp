@@ -20,8 +20,15 @@ void ThrowDecodedBodyTooLarge(std::size_t limit) {
 void ReserveWithin(std::string& buffer, std::size_t extra, std::size_t ceiling) {
   std::size_t needed = buffer.size() + extra;
   if (needed <= buffer.capacity()) return;
-  std::size_t doubled = buffer.capacity() > ceiling / 2 ? ceiling : buffer.capacity() * 2;
-  buffer.reserve(std::max(needed, doubled));
+  // Past a quarter of the ceiling the next step goes straight to it: a doubling that stopped just
+  // under the ceiling would be followed by a growth that holds two near-full copies at once.
+  std::size_t doubled = buffer.capacity() > ceiling / 4 ? ceiling : buffer.capacity() * 2;
+  // reserve() on a filled string may round up to twice its capacity, past the ceiling; a fresh
+  // string takes exactly what it is asked for.
+  std::string grown;
+  grown.reserve(std::max(needed, doubled));
+  grown.append(buffer);
+  buffer.swap(grown);
 }
 
 }  // namespace gate::https

@@ -73,7 +73,7 @@ TEST(Chunked, MalformedFraming) {
 
 TEST(Chunked, DataPastTheOutputLimitStopsTheDecoder) {
   std::string out;
-  EXPECT_EQ(ChunkedDecoder::DecodeAll(httpstest::Chunk(kPlain, 700), out, 1000),
+  EXPECT_EQ(ChunkedDecoder::DecodeAll(httpstest::Chunk(kPlain, 300), out, 1000),
             ChunkedDecoder::Status::TooLarge);
   EXPECT_LE(out.capacity(), 1000u);
   out.clear();
@@ -92,7 +92,7 @@ TEST(Chunked, TrailerBytesAreCounted) {
 
 // A bomb: a few kilobytes that inflate to many megabytes of zero bytes.
 const std::string kZeros(4 * 1024 * 1024, '\0');
-constexpr std::size_t kSmallLimit = 100000;
+constexpr std::size_t kSmallLimit = 250000;  // not a doubling of the 64 KiB inflate step
 
 struct BombCase {
   const char* name;

@@ -3,8 +3,14 @@
 #include <CLI/CLI.hpp>
 
 #include <array>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <string_view>
+
+#include "gateway/base/errors.h"
+#include "gateway/https/el_win_cert_storage.h"
+#include "gateway/transport/url_checks.h"
 
 namespace cli {
 namespace {
@@ -25,17 +31,43 @@ struct UsageError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Editors on some systems start a UTF-8 text with it; it is no part of the first reference number.
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
 std::vector<std::string> ReadRefIdFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw UsageError("cannot read --from-file " + path);
   std::vector<std::string> refIds;
   std::string line;
-  while (std::getline(in, line)) {
+  for (bool first = true; std::getline(in, line); first = false) {
+    if (first && line.starts_with(kUtf8ByteOrderMark)) line.erase(0, kUtf8ByteOrderMark.size());
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (!line.empty()) refIds.push_back(line);
   }
   if (in.bad()) throw UsageError("cannot read --from-file " + path);
+  if (refIds.empty()) throw UsageError("no reference number in --from-file " + path);
   return refIds;
+}
+
+// Both roads trust what this file holds and nothing else, so a file that holds no certificate
+// would only fail every request later with a less helpful message.
+void CheckTrustFile(const std::string& path) {
+  const std::string refusal = "--cafile " + path + " is not a readable file holding a PEM certificate";
+  std::error_code ignored;
+  if (!std::filesystem::is_regular_file(path, ignored)) throw UsageError(refusal);
+  bool holdsCertificate = false;
+  try {
+    holdsCertificate = gate::TElWinCertStorage(path).Count() > 0;
+  } catch (const gate::Exception&) {
+    // Cannot be opened: refused below like any other file without a certificate.
+  }
+  if (!holdsCertificate) throw UsageError(refusal);
+}
+
+// The URL is not repeated: it may carry a password.
+void CheckUrl(const std::string& url) {
+  if (gate::HoldsControlCharacter(url)) throw UsageError("--url holds a control character or line break");
+  if (gate::HoldsUserInfo(url)) throw UsageError("--url must not carry a user name or password");
 }
 
 }  // namespace
@@ -61,9 +93,8 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
       ->check(CLI::IsMember({"mf", "test"}))
       ->capture_default_str();
   auto* urlOption = app.add_option("--url", url, "this endpoint URL instead of --gateway");
-  app.add_option("--cafile", options.caFile,
-                 "trust the root certificates in this PEM file instead of the system's")
-      ->check(CLI::ExistingFile);
+  auto* caFileOption = app.add_option("--cafile", options.caFile,
+                                      "trust the root certificates in this PEM file instead of the system's");
   app.add_option("--lang", language, "language of the answer: pl, en or de")
       ->check(CLI::IsMember({"pl", "en", "de"}))
       ->capture_default_str();
@@ -94,11 +125,13 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
   }
 
   try {
+    if (*urlOption) CheckUrl(url);
+    if (*caFileOption) CheckTrustFile(options.caFile);
     if (*fromFileOption) options.refIds = ReadRefIdFile(fromFile);
   } catch (const UsageError& e) {
     return usageError(e.what());
   }
-  if (options.refIds.empty() && !*fromFileOption) return usageError("no reference number given");
+  if (options.refIds.empty()) return usageError("no reference number given");
   if (*outOption && options.refIds.size() != 1) return usageError("--out needs exactly one reference number");
   options.road = road == "soap" ? Road::Soap : Road::Rio;
   options.gatewayIndex = PositionOf(kGateways, gateway);

@@ -61,6 +61,11 @@ FetchResult FetchSession::Fetch(const std::string& refId) {
   }
   if (result.upoReceived && target) {
     try {
+      // Two reference numbers can share a file name; the later must not replace the earlier.
+      if (auto earlier = savedThisRun_.find(*target); earlier != savedThisRun_.end()) {
+        throw gate::Exception(*target + " already holds the UPO of " + earlier->second +
+                              ", saved earlier in this run");
+      }
       if (options_.outDir) {
         std::error_code ec;
         std::filesystem::create_directories(*options_.outDir, ec);
@@ -68,6 +73,7 @@ FetchResult FetchSession::Fetch(const std::string& refId) {
       }
       form_.XMLDocument1().SaveToFile(*target);
       result.saved = target;
+      savedThisRun_.emplace(*target, refId);
     } catch (const std::exception& error) {
       result.saveError = error.what();
     }

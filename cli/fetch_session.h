@@ -3,6 +3,7 @@
 // presses), one command a reference number.
 
 #include <iosfwd>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -37,6 +38,7 @@ class FetchSession {
   const FetchOptions& options_;
   app::HeadlessControls controls_;
   app::UpoForm form_;
+  std::map<std::string, std::string> savedThisRun_;  // file -> the reference number saved there
 };
 
 }  // namespace cli

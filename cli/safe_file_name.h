@@ -6,8 +6,8 @@
 namespace cli {
 
 // A file name made from a reference number that cannot leave its folder: every character outside
-// A-Z, a-z, 0-9, ".", "_" and "-" becomes "_", and a name that would be empty, "." or ".." gets a
-// leading "_".
+// A-Z, a-z, 0-9, ".", "_" and "-" becomes one "_" (a UTF-8 character of several bytes too), and a
+// name that would be empty, "." or ".." gets a leading "_".
 std::string SafeFileName(std::string_view refId);
 
 }  // namespace cli

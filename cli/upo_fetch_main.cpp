@@ -1,5 +1,6 @@
 // upo-fetch: the window's request commands, run headlessly for scripts and batches.
 
+#include <csignal>
 #include <iostream>
 #include <optional>
 
@@ -14,6 +15,9 @@ constexpr int kSomeNotReceived = 1;
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A reader that went away (`upo-fetch ... | head -1`) is a failed write to report, not a reason
+  // to die halfway through a batch whose UPOs are being saved.
+  std::signal(SIGPIPE, SIG_IGN);
   cli::ParsedCommandLine parsed = cli::ParseCommandLine(argc, argv);
   if (!parsed.options) return parsed.exitCode;
   const cli::FetchOptions& options = *parsed.options;
@@ -43,6 +47,11 @@ int main(int argc, char** argv) {
     } else {
       cli::ReportForPeople(result, options.verbose, std::cout, std::cerr);
     }
+  }
+  // Whatever did not reach standard output (a full disk, a closed pipe) is data lost.
+  if (!std::cout.flush()) {
+    std::cerr << "upo-fetch: cannot write to standard output\n";
+    return kSomeNotReceived;
   }
   return exitCode;
 }

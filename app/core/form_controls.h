@@ -27,6 +27,9 @@ class FormControls {
   // (CR LF, CR or LF) start new lines; a final line break adds no empty line.
   virtual void SetMemoText(const std::string& text) = 0;
   virtual void AppendMemoLine(const std::string& line) = 0;
+  // `Memo1` showing the UPO document's text in place of the log; told apart from SetMemoText only
+  // where the log is also echoed elsewhere, since the document is no log line.
+  virtual void SetMemoDocumentText(const std::string& text) { SetMemoText(text); }
 
   // Lets waiting window events run once (the console has none).
   virtual void ProcessPendingEvents() = 0;

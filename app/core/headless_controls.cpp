@@ -16,12 +16,22 @@ void HeadlessControls::AppendLines(std::string_view text) {
 void HeadlessControls::SetMemoText(const std::string& text) {
   memo_.clear();
   AppendLines(text);
+  EchoFrom(0);
+}
+
+void HeadlessControls::SetMemoDocumentText(const std::string& text) {
+  memo_.clear();
+  AppendLines(text);
 }
 
 void HeadlessControls::AppendMemoLine(const std::string& line) {
   const std::size_t start = memo_.size();
   AppendLines(line);
   if (line.empty()) memo_ += '\n';
+  EchoFrom(start);
+}
+
+void HeadlessControls::EchoFrom(std::size_t start) const {
   if (log_) *log_ << std::string_view(memo_).substr(start) << std::flush;
 }
 

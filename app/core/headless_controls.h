@@ -13,7 +13,8 @@ namespace app {
 
 class HeadlessControls : public FormControls {
  public:
-  // `log`, when given, also receives every line the commands append to the memo.
+  // `log`, when given, also receives every line the commands write into the memo, as the memo
+  // holds it; the UPO document's text, which replaces the log on success, is not repeated there.
   explicit HeadlessControls(std::ostream* log = nullptr) : log_(log) {}
 
   void SetIdxText(std::string text) { idx_ = std::move(text); }
@@ -35,6 +36,7 @@ class HeadlessControls : public FormControls {
   void SetStatusOpisText(const std::string& text) override { statusOpis_ = text; }
   void SetMemoText(const std::string& text) override;
   void AppendMemoLine(const std::string& line) override;
+  void SetMemoDocumentText(const std::string& text) override;
   void ProcessPendingEvents() override {}
   void RestoreDefaultCursor() override {}
 
@@ -56,6 +58,7 @@ class HeadlessControls : public FormControls {
   std::string status_;
   std::string statusOpis_;
   void AppendLines(std::string_view text);
+  void EchoFrom(std::size_t start) const;
 
   std::string memo_;  // every line followed by "\n"
 };

@@ -31,7 +31,7 @@ void UpoForm::SetUpoState(bool upoReceived) {
   controls_.SetRequestButtonsEnabled(!upoReceived);
   controls_.SetSaveUpoEnabled(upoReceived);
   if (upoReceived) {
-    controls_.SetMemoText(xmlDocument1_.XML());
+    controls_.SetMemoDocumentText(xmlDocument1_.XML());
   } else {
     controls_.SetStatusText(kUnknownStatus);
     controls_.SetStatusOpisText(kUnknownStatus);

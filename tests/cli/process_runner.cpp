@@ -46,13 +46,18 @@ PipeEnds MakePipe() {
 }  // namespace
 
 ProcessResult Run(const std::string& program, const std::vector<std::string>& args,
-                  std::chrono::milliseconds limit) {
+                  std::chrono::milliseconds limit, StdoutTarget stdoutTarget) {
   auto [outRead, outWrite] = MakePipe();
   auto [errRead, errWrite] = MakePipe();
+  if (stdoutTarget != StdoutTarget::Collected) outRead.Reset();
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, outWrite.Get(), STDOUT_FILENO);
+  if (stdoutTarget == StdoutTarget::FullDevice) {
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/full", O_WRONLY, 0);
+  } else {
+    posix_spawn_file_actions_adddup2(&actions, outWrite.Get(), STDOUT_FILENO);
+  }
   posix_spawn_file_actions_adddup2(&actions, errWrite.Get(), STDERR_FILENO);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
 
@@ -62,16 +67,27 @@ ProcessResult Run(const std::string& program, const std::vector<std::string>& ar
   for (auto& a : argvStrings) argv.push_back(a.data());
   argv.push_back(nullptr);
 
+  // The program starts with a broken pipe's default effect, as from a shell, whatever this
+  // process does with it: its own handling is what the tests look at.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaulted;
+  sigemptyset(&defaulted);
+  sigaddset(&defaulted, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes, &defaulted);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+
   pid_t pid = 0;
-  int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  int rc = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
   if (rc != 0) throw std::runtime_error("cannot start " + program);
   outWrite.Reset();
   errWrite.Reset();
 
   ProcessResult result;
   const auto deadline = std::chrono::steady_clock::now() + limit;
-  bool outOpen = true, errOpen = true, killed = false;
+  bool outOpen = outRead.Get() >= 0, errOpen = true, killed = false;
   std::array<char, 65536> buffer{};
   while ((outOpen || errOpen) && !killed) {
     auto left =

@@ -13,7 +13,12 @@ struct ProcessResult {
   std::string err;
 };
 
+// Where the program's standard output goes: a pipe the runner reads, a device that is always full,
+// or a pipe whose reader is already gone.
+enum class StdoutTarget { Collected, FullDevice, ClosedPipe };
+
 ProcessResult Run(const std::string& program, const std::vector<std::string>& args,
-                  std::chrono::milliseconds limit = std::chrono::seconds(30));
+                  std::chrono::milliseconds limit = std::chrono::seconds(30),
+                  StdoutTarget stdoutTarget = StdoutTarget::Collected);
 
 }  // namespace testproc

@@ -36,10 +36,32 @@ class UpoFetchTest : public testing::Test {
   }
   void TearDown() override { fs::remove_all(dir); }
 
-  testproc::ProcessResult Fetch(std::vector<std::string> args) {
-    std::vector<std::string> all{"--url", gateway.Url(), "--cafile", testgw::TestPki::Get().rootCaFile};
+  // The test gateway's URL and trust file, unless `args` names its own.
+  testproc::ProcessResult Fetch(std::vector<std::string> args,
+                                testproc::StdoutTarget stdoutTarget = testproc::StdoutTarget::Collected) {
+    std::vector<std::string> all;
+    auto given = [&](const char* option) {
+      return std::find(args.begin(), args.end(), option) != args.end();
+    };
+    if (!given("--url")) all.insert(all.end(), {"--url", gateway.Url()});
+    if (!given("--cafile")) all.insert(all.end(), {"--cafile", testgw::TestPki::Get().rootCaFile});
     all.insert(all.end(), args.begin(), args.end());
-    return testproc::Run(UPO_FETCH_PATH, all);
+    return testproc::Run(UPO_FETCH_PATH, all, std::chrono::seconds(30), stdoutTarget);
+  }
+
+  std::vector<nlohmann::json> JsonLines(const std::string& out) {
+    std::vector<nlohmann::json> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
+    return lines;
+  }
+
+  std::vector<std::string> FolderNames(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
   }
 
   testgw::TestGateway gateway;
@@ -122,6 +144,26 @@ TEST_F(UpoFetchTest, OutDirNamesNeverLeaveTheFolder) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }
 
+// Names are made character by character, and a name taken earlier in the run stays with its UPO.
+TEST_F(UpoFetchTest, OutDirNamesAreMadeByCharacterAndNeverOverwriteEachOther) {
+  const std::string first = testgw::SampleUpo();
+  const std::string second = testgw::SampleUpo(4096);
+  gateway.Enqueue(Reaction::Reply(testgw::RequestUpoHttpAnswer(first, 200, "OK")));
+  gateway.Enqueue(Reaction::Reply(testgw::RequestUpoHttpAnswer(first, 200, "OK")));
+  gateway.Enqueue(Reaction::Reply(testgw::RequestUpoHttpAnswer(second, 200, "OK")));
+  const fs::path out = dir / "out";
+  auto run = Fetch({"--json", "--out-dir", out.string(), "Zażółć", "A/1", "A_1"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(FolderNames(out), (std::vector<std::string>{"A_1.xml", "Za____.xml"}));
+  auto lines = JsonLines(run.out);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[1]["saved"], (out / "A_1.xml").string());
+  EXPECT_EQ(lines[2]["upoReceived"], true);
+  EXPECT_TRUE(lines[2]["saved"].is_null());
+  EXPECT_NE(run.err.find("upo-fetch: A_1: cannot save the UPO: "), std::string::npos) << run.err;
+  EXPECT_EQ(fs::file_size(out / "A_1.xml"), fs::file_size(out / "Za____.xml"));
+}
+
 TEST_F(UpoFetchTest, VerboseEchoesTheLogOnStandardError) {
   gateway.Enqueue(Reaction::Reply(testgw::RequestUpoHttpAnswer(testgw::SampleUpo(), 200, "OK")));
   auto run = Fetch({"-v", "--json", "REF-1"});
@@ -130,21 +172,113 @@ TEST_F(UpoFetchTest, VerboseEchoesTheLogOnStandardError) {
 }
 
 TEST_F(UpoFetchTest, UsageErrorsSendNothing) {
-  std::vector<std::vector<std::string>> cases = {{"--out", "x.xml", "A", "B"},
-                                                 {"--bogus", "A"},
-                                                 {"--lang"},
-                                                 {"--lang", "fr", "A"},
-                                                 {"--from-file", (dir / "missing.txt").string()},
-                                                 {},
-                                                 {"--road", "http", "A"},
-                                                 {"--cafile", (dir / "missing.pem").string(), "A"}};
-  for (const auto& args : cases) {
+  constexpr const char* kPassword = "s3cr3t-pass";
+  std::ofstream(dir / "empty.pem").flush();
+  std::ofstream(dir / "no-certificate.pem") << "just text, no PEM block\n";
+  std::ofstream(dir / "no-refs.txt") << "\xEF\xBB\xBF\n\r\n\n";
+  const std::string url = gateway.Url();
+  const std::string withPassword = "https://user:" + std::string(kPassword) + "@" + url.substr(8);
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+  };
+  const std::vector<Case> cases = {
+      {"OutWithTwoReferenceNumbers", {"--out", "x.xml", "A", "B"}},
+      {"UnknownOption", {"--bogus", "A"}},
+      {"OptionWithoutValue", {"--lang"}},
+      {"UnknownLanguage", {"--lang", "fr", "A"}},
+      {"UnreadableFromFile", {"--from-file", (dir / "missing.txt").string()}},
+      {"FromFileWithoutReferenceNumber", {"--from-file", (dir / "no-refs.txt").string()}},
+      {"NoReferenceNumber", {}},
+      {"UnknownRoad", {"--road", "http", "A"}},
+      {"MissingCaFile", {"--cafile", (dir / "missing.pem").string(), "A"}},
+      {"FolderAsCaFile", {"--cafile", dir.string(), "A"}},
+      {"EmptyCaFile", {"--cafile", (dir / "empty.pem").string(), "A"}},
+      {"CaFileWithoutCertificate", {"--cafile", (dir / "no-certificate.pem").string(), "A"}},
+      {"UrlWithLineBreak", {"--url", url + "\r\nX-Injected: 1", "A"}},
+      {"UrlWithControlCharacter", {"--road", "soap", "--url", url + "\x7F", "A"}},
+      {"UrlWithNul", {"--url", url + std::string(1, '\x01'), "A"}},
+      {"UrlWithPasswordRio", {"--url", withPassword, "A"}},
+      {"UrlWithPasswordSoap", {"--road", "soap", "--url", withPassword, "A"}},
+      {"UrlWithUserName", {"--url", "https://user@" + url.substr(8), "A"}},
+  };
+  for (const auto& [name, args] : cases) {
+    SCOPED_TRACE(name);
     auto run = Fetch(args);
-    EXPECT_EQ(run.exitCode, 2) << testing::PrintToString(args);
+    EXPECT_EQ(run.exitCode, 2);
     EXPECT_NE(run.err.find("Usage: upo-fetch"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find(kPassword), std::string::npos) << run.err;
     EXPECT_TRUE(run.out.empty());
   }
   EXPECT_EQ(gateway.Connections(), 0);
+}
+
+TEST_F(UpoFetchTest, ByteOrderMarkIsNoPartOfTheFirstReferenceNumber) {
+  gateway.Enqueue(Reaction::Reply(testgw::RequestUpoHttpAnswer(testgw::SampleUpo(), 200, "OK")));
+  std::ofstream(dir / "refs.txt") << "\xEF\xBB\xBFREF-1\r\n";
+  auto run = Fetch({"--json", "--from-file", (dir / "refs.txt").string()});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(JsonLines(run.out).at(0)["refId"], "REF-1");
+  EXPECT_NE(gateway.Requests().at(0).bytes.find(">REF-1<"), std::string::npos);
+}
+
+// The UPO goes to standard output; when it cannot arrive there, the run has failed.
+TEST_F(UpoFetchTest, FailedWriteToStandardOutputIsReportedAndFails) {
+  for (auto target : {testproc::StdoutTarget::FullDevice, testproc::StdoutTarget::ClosedPipe}) {
+    SCOPED_TRACE(target == testproc::StdoutTarget::FullDevice ? "full device" : "closed pipe");
+    gateway.Enqueue(Reaction::Reply(testgw::RequestUpoHttpAnswer(testgw::SampleUpo(), 200, "OK")));
+    auto run = Fetch({"REF-1"}, target);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("upo-fetch: cannot write to standard output"), std::string::npos) << run.err;
+  }
+}
+
+TEST_F(UpoFetchTest, StatusOkWithAnEmptyUpoIsNoUpoOnEitherRoad) {
+  for (const char* road : {"rio", "soap"}) {
+    SCOPED_TRACE(road);
+    gateway.Enqueue(Reaction::Reply(testgw::RequestUpoHttpAnswer("", 200, "OK")));
+    const fs::path out = dir / road;
+    auto run = Fetch({"--road", road, "--json", "--out-dir", out.string(), "REF-1"});
+    EXPECT_EQ(run.exitCode, 1);
+    auto line = JsonLines(run.out).at(0);
+    EXPECT_EQ(line["upoReceived"], false);
+    EXPECT_EQ(line["status"], "200");
+    EXPECT_TRUE(line["saved"].is_null());
+    EXPECT_FALSE(fs::exists(out) && !fs::is_empty(out));
+  }
+}
+
+// With -v the log on standard error is the memo, line for line, as the memo holds it.
+TEST_F(UpoFetchTest, VerboseLogIsTheMemoAsItHoldsIt) {
+  struct Case {
+    const char* name;
+    const char* road;
+    std::string answer;
+  };
+  const std::vector<Case> cases = {
+      {"SoapFault", "soap",
+       testgw::HttpAnswer(500, "Internal Server Error", {"Content-Type: text/xml; charset=utf-8"},
+                          testgw::FaultEnvelope("Brak dokumentu"))},
+      {"SoapWithoutUpo", "soap",
+       testgw::HttpAnswer(
+           200, "OK", {"Content-Type: text/xml; charset=utf-8"},
+           "<soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+           "xmlns:ns=\"http://x/\"><soapenv:Body><ns:requestUPOResponse><ns:status>301</ns:status>"
+           "<ns:statusOpis>W toku\r\nprzetwarzania</ns:statusOpis></ns:requestUPOResponse>"
+           "</soapenv:Body></soapenv:Envelope>")},
+      {"RioFault", "rio",
+       testgw::HttpAnswer(500, "Internal Server Error", {"Content-Type: text/xml; charset=utf-8"},
+                          testgw::FaultEnvelope("Brak dokumentu"))},
+  };
+  for (const auto& [name, road, answer] : cases) {
+    SCOPED_TRACE(name);
+    gateway.Enqueue(Reaction::Reply(answer));
+    auto run = Fetch({"-v", "--json", "--road", road, "REF-1"});
+    EXPECT_EQ(run.exitCode, 1);
+    const std::string memo = JsonLines(run.out).at(0)["memo"];
+    EXPECT_FALSE(memo.empty());
+    EXPECT_EQ(run.err, memo + "\n");
+  }
 }
 
 TEST_F(UpoFetchTest, SoapRoadBatchReusesOneConnectionAndReportsErrorsAsTheErrorBoxWould) {

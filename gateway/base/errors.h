@@ -2,6 +2,7 @@
 // The error family of the gateway client. Every failure is an exception carrying a readable
 // message; `Exception` is the general kind that callers catch, `EAbort` the silent one.
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 
@@ -17,6 +18,18 @@ class Exception : public std::runtime_error {
 class EAbort : public Exception {
  public:
   EAbort() : Exception("Operation aborted") {}
+};
+
+// A text value that may not go into a request (a character XML cannot carry, or bytes that are not
+// UTF-8); raised by either road before anything is sent. Position counts characters from 1.
+class EInvalidRequestText : public Exception {
+ public:
+  EInvalidRequestText(const std::string& message, std::size_t position)
+      : Exception(message), position_(position) {}
+  std::size_t Position() const { return position_; }
+
+ private:
+  std::size_t position_;
 };
 
 // ---- typed road -------------------------------------------------------------------------------

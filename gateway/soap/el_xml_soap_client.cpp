@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "gateway/base/errors.h"
+#include "gateway/base/request_text.h"
 #include "gateway/base/text_format.h"
 #include "gateway/https/el_https_client.h"
 #include "gateway/soap/el_xml_dom_lookup.h"
@@ -95,6 +96,8 @@ void TElXMLSOAPClient::SetSOAPAction(std::string action) {
 
 void TElXMLSOAPClient::AddStringParameter(std::string_view name, std::string_view value) {
   if (name.empty()) throw EElXMLSOAPError(soap_messages::kInvalidParameterName);
+  // Checked as given, so the position is the one the caller sees in its own text.
+  CheckRequestText(value, TElXMLQualifiedName::Split(name).localName);
   parameters_.push_back({std::string(name), operationNamespaceURI_, gate::LfLineBreaks(value)});
 }
 

@@ -71,7 +71,9 @@ class TElXMLSOAPClient {
   void SetExpectedResponseType(TElSOAPResponseType type) { expectedResponseType_ = type; }
 
   // Appends a parameter in the current operation namespace; CR LF and then CR become LF. An empty
-  // name raises EElXMLSOAPError "Invalid parameter name" and leaves the list as it was.
+  // name raises EElXMLSOAPError "Invalid parameter name", a value XML cannot carry
+  // EInvalidRequestText naming the parameter's local name (CheckRequestText); either leaves the
+  // list as it was.
   void AddStringParameter(std::string_view name, std::string_view value);
   const std::vector<TElSOAPStringParameter>& Parameters() const { return parameters_; }
 

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "gateway/base/request_text.h"
 #include "gateway/typed_proxy/soap_names.h"
 
 namespace gate {
@@ -78,6 +79,7 @@ std::string WriteRequest(const ClassInfo& requestClass, const TRemotable& reques
   for (const PropertyInfo& property : requestClass.properties) {
     if (!property.required && !property.isPresent(request)) continue;
     const std::string value = property.getWire(request);
+    if (property.kind == PropertyKind::Text) CheckRequestText(value, property.name);
     out += '<';
     out += property.name;
     if (value.empty()) {

@@ -69,18 +69,35 @@ TEST_P(SoapParameterValue, IsWrittenAsCharacterData) {
             CommandRequest(GetParam().element + "<ns:language>en</ns:language>"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, SoapParameterValue,
-    ::testing::Values(ValueCase{"Empty", "", "<ns:RefId/>"},
-                      ValueCase{"MarkupCharacters", "a&b<c>d", "<ns:RefId>a&amp;b&lt;c&gt;d</ns:RefId>"},
-                      ValueCase{"QuotesAndNonAscii", "\"x' \xC4\x85\xC3\xB3 ]]>",
-                                "<ns:RefId>\"x' \xC4\x85\xC3\xB3 ]]&gt;</ns:RefId>"},
-                      ValueCase{"LineEndsBecomeLf", "a\r\nb\rc\nd\r\n\r",
-                                "<ns:RefId>a\nb\nc\nd\n\n</ns:RefId>"},
-                      ValueCase{"TabKept", "a\tb", "<ns:RefId>a\tb</ns:RefId>"},
-                      ValueCase{"ControlCharacters", std::string("\x01\x0B\x1F", 3) + std::string(1, '\0'),
-                                "<ns:RefId>&#x1;&#xB;&#x1F;&#x0;</ns:RefId>"}),
-    [](const auto& testCase) { return std::string(testCase.param.label); });
+INSTANTIATE_TEST_SUITE_P(Table, SoapParameterValue,
+                         ::testing::Values(ValueCase{"Empty", "", "<ns:RefId/>"},
+                                           ValueCase{"MarkupCharacters", "a&b<c>d",
+                                                     "<ns:RefId>a&amp;b&lt;c&gt;d</ns:RefId>"},
+                                           ValueCase{"QuotesAndNonAscii", "\"x' \xC4\x85\xC3\xB3 ]]>",
+                                                     "<ns:RefId>\"x' \xC4\x85\xC3\xB3 ]]&gt;</ns:RefId>"},
+                                           ValueCase{"LineEndsBecomeLf", "a\r\nb\rc\nd\r\n\r",
+                                                     "<ns:RefId>a\nb\nc\nd\n\n</ns:RefId>"},
+                                           ValueCase{"TabKept", "a\tb", "<ns:RefId>a\tb</ns:RefId>"}),
+                         [](const auto& testCase) { return std::string(testCase.param.label); });
+
+TEST(SoapRequestWriter, ValueXmlCannotCarryIsRefusedAsGivenAndTheListStays) {
+  TElXMLSOAPClient client;
+  ConfigureAsCommand(client);
+  client.AddStringParameter("ns:language", "pl");
+  // Counted in the text as given, before its line breaks become LF.
+  for (const auto& [value, message] :
+       {std::pair<std::string, std::string>{"a\r\n\x0B", "Niedozwolony znak w polu RefId na pozycji 4"},
+        {"a\xC3", "Pole RefId nie jest poprawnym tekstem UTF-8 (pozycja 2)"}}) {
+    try {
+      client.AddStringParameter("ns:RefId", value);
+      ADD_FAILURE() << "no error for " << message;
+    } catch (const gate::EInvalidRequestText& error) {
+      EXPECT_EQ(error.Message(), message);
+    }
+  }
+  ASSERT_EQ(client.Parameters().size(), 1u);
+  EXPECT_EQ(client.Parameters()[0].name, "ns:language");
+}
 
 TEST(SoapRequestWriter, AttributeValuesAreEscaped) {
   TElXMLSOAPClient client;

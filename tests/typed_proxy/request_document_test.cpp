@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "gateway/base/errors.h"
 #include "gateway/base/gateway_hosts.h"
 #include "gateway/typed_proxy/gate_proxy.h"
 #include "scripted_transport.h"
@@ -98,6 +101,31 @@ TEST_F(RequestDocument, SendOperationsFollowTheSameRules) {
   proxy->sendDocument(sendDocument());
   EXPECT_EQ(script->requests.back(), Envelope(Element("sendDocument", "<document/>")));
   EXPECT_EQ(script->actions.back(), "urn:sendDocument");
+}
+
+TEST_F(RequestDocument, TextXmlCannotCarryIsRefusedBeforeTheTransport) {
+  requestUPO request;
+  request.set_refId("R\x01");
+  sendUnsignDocument unsign;
+  unsign.set_document("\xC5\xBC\xFF");
+  struct Refused {
+    std::function<void()> call;
+    std::string message;
+    std::size_t position;
+  };
+  for (const Refused& refused :
+       {Refused{[&] { proxy->requestUPO(request); }, "Niedozwolony znak w polu refId na pozycji 2", 2},
+        Refused{[&] { proxy->sendUnsignDocument(unsign); },
+                "Pole document nie jest poprawnym tekstem UTF-8 (pozycja 2)", 2}}) {
+    try {
+      refused.call();
+      ADD_FAILURE() << "no error for " << refused.message;
+    } catch (const EInvalidRequestText& error) {
+      EXPECT_EQ(error.Message(), refused.message);
+      EXPECT_EQ(error.Position(), refused.position);
+    }
+  }
+  EXPECT_TRUE(script->requests.empty());
 }
 
 }  // namespace

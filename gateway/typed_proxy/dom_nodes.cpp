@@ -4,6 +4,8 @@
 
 #include <memory>
 #include <new>
+#include <unordered_set>
+#include <vector>
 
 #include "gateway/base/errors.h"
 #include "gateway/base/text_format.h"
@@ -61,6 +63,69 @@ class MarkupWriter {
  private:
   xmlDoc* doc_;
   OutputBufferPtr buffer_;
+};
+
+constexpr std::string_view kXmlPrefix = "xml";  // bound by the XML specification, never declared
+
+// The namespaces that element and attribute names in the subtree of `top` use but that no element
+// of the subtree declares: bindings it inherits from its ancestors, in the order of first use. The
+// parser points every name at the very declaration in scope, so a declaration is found by identity;
+// walking in document order, a declaration inside the subtree is always met before its uses.
+std::vector<xmlNs*> InheritedNamespaces(xmlNode* top) {
+  std::unordered_set<const xmlNs*> declaredOrNoted;
+  std::vector<xmlNs*> inherited;
+  auto note = [&](xmlNs* ns) {
+    if (!ns || (ns->prefix && Chars(ns->prefix) == kXmlPrefix)) return;
+    if (declaredOrNoted.insert(ns).second) inherited.push_back(ns);
+  };
+  xmlNode* node = top;
+  while (node) {
+    if (node->type == XML_ELEMENT_NODE) {
+      for (const xmlNs* ns = node->nsDef; ns; ns = ns->next) declaredOrNoted.insert(ns);
+      note(node->ns);
+      for (xmlAttr* attribute = node->properties; attribute; attribute = attribute->next) note(attribute->ns);
+      if (node->children) {
+        node = node->children;
+        continue;
+      }
+    }
+    while (node != top && !node->next) node = node->parent;
+    node = node == top ? nullptr : node->next;
+  }
+  return inherited;
+}
+
+// Copies of the inherited bindings declared on the element while it is written, so that its
+// markup stands alone as a namespace-well-formed document; taken off again afterwards.
+class InheritedDeclarations {
+ public:
+  explicit InheritedDeclarations(xmlNode* element) {
+    xmlNs** tail = &element->nsDef;
+    while (*tail) tail = &(*tail)->next;
+    tail_ = tail;
+    for (xmlNs* ns : InheritedNamespaces(element)) {
+      // Not linked to a node: the element's own declarations cannot bind this prefix, or it
+      // would not be inherited.
+      xmlNs* copy = xmlNewNs(nullptr, ns->href, ns->prefix);
+      if (!copy) {
+        TakeOff();
+        throw std::bad_alloc();
+      }
+      *tail = copy;
+      tail = &copy->next;
+    }
+  }
+  ~InheritedDeclarations() { TakeOff(); }
+  InheritedDeclarations(const InheritedDeclarations&) = delete;
+  InheritedDeclarations& operator=(const InheritedDeclarations&) = delete;
+
+ private:
+  void TakeOff() {
+    xmlFreeNsList(*tail_);
+    *tail_ = nullptr;
+  }
+
+  xmlNs** tail_;  // where the element's own declarations end
 };
 
 }  // namespace
@@ -126,7 +191,14 @@ std::string Markup(xmlDoc* doc, xmlNode* node) {
 std::string ChildrenMarkup(xmlDoc* doc, xmlNode* node) {
   std::string out;
   MarkupWriter writer(doc, out);
-  for (xmlNode* child = node->children; child; child = child->next) writer.Write(child);
+  for (xmlNode* child = node->children; child; child = child->next) {
+    if (child->type != XML_ELEMENT_NODE) {
+      writer.Write(child);
+      continue;
+    }
+    InheritedDeclarations declarations(child);
+    writer.Write(child);
+  }
   writer.Finish();
   return out;
 }

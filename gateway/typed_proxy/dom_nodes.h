@@ -27,7 +27,9 @@ std::optional<std::string> Attribute(const xmlNode* element, const char* name, c
 
 // The node's markup in UTF-8, as one node of the source document (start tag, content, end tag).
 std::string Markup(xmlDoc* doc, xmlNode* node);
-// The markup of all the node's children, one after the other.
+// The markup of all the node's children, one after the other. Each child element also declares
+// the namespaces it uses that only its ancestors declare, so the text stands alone (a UPO given
+// as child elements of `upo` may use prefixes bound on the Envelope).
 std::string ChildrenMarkup(xmlDoc* doc, xmlNode* node);
 
 // When every child is text or a CDATA section: their character data joined in order (empty for

@@ -46,11 +46,17 @@ void RefuseInternalSubset(void* ctx, const xmlChar*, const xmlChar*, const xmlCh
   xmlStopParser(ctxt);
 }
 
+// A fatal complaint, or a namespace error (an undeclared prefix, a doubled attribute by namespace):
+// the text is not namespace-well-formed, which is what every reader here requires. Namespace
+// warnings (a namespace name that is no absolute URI) and validity complaints leave it so.
+bool IsWellFormednessError(const xmlError& error) {
+  return error.level == XML_ERR_FATAL || (error.domain == XML_FROM_NAMESPACE && error.level == XML_ERR_ERROR);
+}
+
 void NoteFirstComplaint(void* ctx, xmlError* error) {
   auto* ctxt = static_cast<xmlParserCtxt*>(ctx);
   auto* guard = static_cast<ParseGuard*>(ctxt->_private);
-  // Namespace and validity complaints leave the text well-formed; only a fatal one says why it is not.
-  if (guard->complained || !error || error->level != XML_ERR_FATAL) return;
+  if (guard->complained || !error || !IsWellFormednessError(*error)) return;
   guard->complained = true;
   guard->firstComplaint.reason = error->message ? TrimLineBreaks(error->message) : kInvalidXml;
   guard->firstComplaint.line = error->line > 0 ? error->line : 1;
@@ -122,7 +128,7 @@ DocPtr GuardedParse(std::string_view bytes, const ParseOptions& options, ParserK
     doc.reset(xmlCtxtReadMemory(ctxt.get(), bytes.data(), size, nullptr, nullptr, flags));
   }
   if (guard.doctypeSeen) return nullptr;
-  if (!doc || !ctxt->wellFormed) {
+  if (!doc || !ctxt->wellFormed || !ctxt->nsWellFormed) {
     const xmlError* error = xmlCtxtGetLastError(ctxt.get());
     lastComplaint.reason = error && error->message ? TrimLineBreaks(error->message) : kInvalidXml;
     lastComplaint.line = error && error->line > 0 ? error->line : 1;

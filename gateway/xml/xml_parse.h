@@ -1,6 +1,7 @@
 #pragma once
 // The one guarded way into libxml2's parser: a document type declaration is refused before
-// anything in it is read, nothing is fetched from outside, nothing is validated.
+// anything in it is read, nothing is fetched from outside, nothing is validated. Well-formed
+// means namespace-well-formed: an undeclared prefix is refused like any other fault.
 
 #include <cstddef>
 #include <string>

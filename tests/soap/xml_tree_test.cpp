@@ -175,14 +175,18 @@ TEST_P(ReadXMLSyntaxError, NamesPositionTwiceAndTheFault) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ReadXMLSyntaxError,
-    ::testing::Values(SyntaxCase{"NotXml", "Service Unavailable", 0, "Start tag expected"},
-                      SyntaxCase{"Truncated", "<a><b>", 6, "Premature end of data"},
-                      SyntaxCase{"Mismatch", "<soapenv:Envelope>\n  <x>1</y>", 29, "mismatch"},
-                      SyntaxCase{"UndefinedEntity", "<a>&nbsp;</a>", 9, "nbsp"},
-                      SyntaxCase{"BlankOnly", " \r\n", 3, "Start tag expected"},
-                      SyntaxCase{"DocumentTypeRefused",
-                                 "<!DOCTYPE a [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><a>&e;</a>", 12,
-                                 "Document type declarations are not allowed"}),
+    ::testing::Values(
+        SyntaxCase{"NotXml", "Service Unavailable", 0, "Start tag expected"},
+        SyntaxCase{"Truncated", "<a><b>", 6, "Premature end of data"},
+        SyntaxCase{"Mismatch", "<soapenv:Envelope xmlns:soapenv=\"urn:e\">\n  <x>1</y>", 51, "mismatch"},
+        SyntaxCase{"UndeclaredElementPrefix", "<a>\n<q:b/></a>", 8, "Namespace prefix q on b is not defined"},
+        SyntaxCase{"UndeclaredAttributePrefix", "<a q:x=\"1\"/>", 10,
+                   "Namespace prefix q for x on a is not defined"},
+        SyntaxCase{"UndefinedEntity", "<a>&nbsp;</a>", 9, "nbsp"},
+        SyntaxCase{"BlankOnly", " \r\n", 3, "Start tag expected"},
+        SyntaxCase{"DocumentTypeRefused",
+                   "<!DOCTYPE a [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><a>&e;</a>", 12,
+                   "Document type declarations are not allowed"}),
     [](const auto& testCase) { return std::string(testCase.param.label); });
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "gateway/base/errors.h"
 #include "gateway/base/gateway_hosts.h"
 #include "gateway/typed_proxy/gate_proxy.h"
+#include "gateway/xml/xml_parse.h"
 #include "scripted_transport.h"
 
 namespace gate {
@@ -156,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- answers that raise -----------------------------------------------------------------------
 
-enum class ErrorKind { Remotable, DomConvert, XmlDoc, Convert };
+enum class ErrorKind { Parse, Remotable, DomConvert, XmlDoc, Convert };
 
 struct ErrorCase {
   const char* name;
@@ -177,6 +178,9 @@ TEST_P(RaisesError, WithKindAndMessage) {
   } catch (const Exception& error) {
     EXPECT_EQ(error.Message(), c.message);
     switch (c.kind) {
+      case ErrorKind::Parse:
+        EXPECT_NE(dynamic_cast<const EDOMParseError*>(&error), nullptr);
+        break;
       case ErrorKind::Remotable:
         EXPECT_NE(dynamic_cast<const ERemotableException*>(&error), nullptr);
         break;
@@ -196,9 +200,18 @@ TEST_P(RaisesError, WithKindAndMessage) {
 const std::string kDetail =
     "<detail><e:info xmlns:e=\"urn:e\" a=\"\xC5\xBC\">42 &amp; <![CDATA[<x>]]></e:info></detail>";
 
+// The parse error's tail for a fault on the envelope's line: its number and first 40 characters.
+const std::string kOnEnvelopeLine = "\r\nLine: 2\r\n<soapenv:Envelope xmlns:soapenv=\"http://";
+
 INSTANTIATE_TEST_SUITE_P(
     Answers, RaisesError,
     testing::Values(
+        ErrorCase{"UndeclaredElementPrefix", Answer("<q:status>1</q:status>"), ErrorKind::Parse,
+                  "Namespace prefix q on status is not defined" + kOnEnvelopeLine},
+        ErrorCase{"UndeclaredAttributePrefix", Answer("<ns:status q:a=\"1\">1</ns:status>"), ErrorKind::Parse,
+                  "Namespace prefix q for a on status is not defined" + kOnEnvelopeLine},
+        ErrorCase{"UndeclaredPrefixInsideTheUpo", Answer("<ns:upo><ds:Signature/></ns:upo>"),
+                  ErrorKind::Parse, "Namespace prefix ds on Signature is not defined" + kOnEnvelopeLine},
         ErrorCase{
             "FaultString",
             Fault("<faultcode>soapenv:Server</faultcode><faultstring>Brak dokumentu \xC5\xBC</faultstring>"),
@@ -392,6 +405,47 @@ INSTANTIATE_TEST_SUITE_P(
         UpoCase{"MixedContentGivesMarkupCdataIncluded", "t<![CDATA[c]]><b/>", "t<![CDATA[c]]><b/>"},
         UpoCase{"CommentGivesMarkup", "<!--note-->x", "<!--note-->x"}),
     [](const testing::TestParamInfo<UpoCase>& param) { return param.param.name; });
+
+// ---- a UPO given as child elements stands alone ------------------------------------------------
+
+const std::string kContractDeclaration = "xmlns:ns=\"" + ContractNamespace() + "\"";
+
+struct MarkupCase {
+  const char* name;
+  std::string answer;
+  std::string expected;  // the upo value text
+};
+
+void PrintTo(const MarkupCase& c, std::ostream* os) { *os << c.name; }
+
+class UpoMarkup : public ProxyFixture, public testing::WithParamInterface<MarkupCase> {};
+
+TEST_P(UpoMarkup, CarriesTheInheritedDeclarationsItUses) {
+  auto response = Call(GetParam().answer);
+  ASSERT_NE(response, nullptr);
+  EXPECT_EQ(response->upo(), GetParam().expected);
+  EXPECT_NO_THROW(xml::ParseDocument("<upo>" + response->upo() + "</upo>", {}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Declarations, UpoMarkup,
+    testing::Values(
+        MarkupCase{"PrefixesOfTheEnvelopeAndTheResponse",
+                   Answer("<ns:upo><ns:P xsi:nil=\"false\"><ns:A soapenv:x=\"1\">t</ns:A></ns:P></ns:upo>"),
+                   "<ns:P " + kContractDeclaration + " xmlns:xsi=\"" + kXsi + "\" xmlns:soapenv=\"" +
+                       kSoap11 + "\" xsi:nil=\"false\"><ns:A soapenv:x=\"1\">t</ns:A></ns:P>"},
+        MarkupCase{"EachTopElementDeclaresForItself", Answer("<ns:upo><ns:A/>t<ns:B/></ns:upo>"),
+                   "<ns:A " + kContractDeclaration + "/>t<ns:B " + kContractDeclaration + "/>"},
+        MarkupCase{
+            "OwnAndInnerDeclarationsStay",
+            Answer("<ns:upo><ns:A xmlns:d=\"urn:d\"><d:B/><ns:C xmlns:ns=\"urn:o\"/></ns:A></ns:upo>"),
+            "<ns:A xmlns:d=\"urn:d\" " + kContractDeclaration + "><d:B/><ns:C xmlns:ns=\"urn:o\"/></ns:A>"},
+        MarkupCase{"InheritedDefaultNamespace",
+                   Envelope(Body("<r xmlns=\"urn:d\"><upo><P><Q/></P></upo></r>")),
+                   "<P xmlns=\"urn:d\"><Q/></P>"},
+        MarkupCase{"UnusedBindingsStayOut", Answer("<ns:upo><P xml:lang=\"pl\"/></ns:upo>"),
+                   "<P xml:lang=\"pl\"/>"}),
+    [](const testing::TestParamInfo<MarkupCase>& param) { return param.param.name; });
 
 }  // namespace
 }  // namespace gate

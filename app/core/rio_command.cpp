@@ -30,6 +30,19 @@ void SetRequestLanguage(gate::requestUPO& request, int position) {
   }
 }
 
+// False when the UPO does not load. An empty one (no element, nil, no content, blanks alone) is no
+// UPO either: loading it would show a bare declaration as a received receipt.
+bool LoadReceivedUpo(UpoForm& form, const std::string& upo) {
+  if (upo.empty()) return false;
+  try {
+    LoadUpo(form.XMLDocument1(), upo);
+    form.SetUpoState(true);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
 }  // namespace
 
 void RequestUpoRio(UpoForm& form) {
@@ -79,14 +92,9 @@ void RequestUpoRio(UpoForm& form) {
 
   controls.SetStatusText(std::to_string(response->status()));
   controls.SetStatusOpisText(response->statusOpis());
-  if (response->status() == rio::kStatusUpoReady) {
-    try {
-      LoadUpo(form.XMLDocument1(), response->upo());
-      form.SetUpoState(true);
-    } catch (...) {
-      controls.AppendMemoLine(rio::kLogNoUpo);
-      controls.AppendMemoLine(response->statusOpis());
-    }
+  if (response->status() == rio::kStatusUpoReady && !LoadReceivedUpo(form, response->upo())) {
+    controls.AppendMemoLine(rio::kLogNoUpo);
+    controls.AppendMemoLine(response->statusOpis());
   }
   controls.RestoreDefaultCursor();
 }

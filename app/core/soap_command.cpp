@@ -43,8 +43,11 @@ void RequestUpoSoap(UpoForm& form) {
   if (!response) return;  // another shape than the gateway's: nothing to show
   controls.SetStatusText(gate::NodeText(gate::FindNode(response, soap::kStatus)));
   controls.SetStatusOpisText(gate::NodeText(gate::FindNode(response, soap::kStatusOpis)));
-  if (const gate::TElXMLDOMNode* upo = gate::FindNode(response, soap::kUpo)) {
-    LoadUpo(form.XMLDocument1(), gate::NodeText(upo));
+  // An `ns:upo` without text of its own (empty, or child elements alone) is no UPO: it is handled
+  // as a missing one rather than shown as a bare declaration.
+  const std::string upo = gate::NodeText(gate::FindNode(response, soap::kUpo));
+  if (!upo.empty()) {
+    LoadUpo(form.XMLDocument1(), upo);
     form.SetUpoState(true);
   } else {
     controls.SetMemoText(controls.StatusOpisText());

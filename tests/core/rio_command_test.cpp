@@ -38,6 +38,13 @@ std::string Envelope(const std::string& bodyContent) {
          bodyContent + "</soapenv:Body></soapenv:Envelope>";
 }
 
+// A status-200 answer whose `upo` element is given as it stands (or left out when empty).
+std::string UpoReadyAnswer(const std::string& upoElement) {
+  return XmlAnswer(200, Envelope("<ns:requestUPOResponse>" + upoElement +
+                                 "<ns:status>200</ns:status><ns:statusOpis>OK</ns:statusOpis>"
+                                 "</ns:requestUPOResponse>"));
+}
+
 class RioCommandTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -124,6 +131,24 @@ INSTANTIATE_TEST_SUITE_P(
                                             "<ns:status>200</ns:status><ns:statusOpis>OK</ns:statusOpis>"
                                             "</ns:requestUPOResponse>"))),
                 "200", "OK", LogThen({"Brak informacji dodatkowytch", "OK"})},
+        Outcome{"UpoMissing", Reaction::Reply(UpoReadyAnswer("")), "200", "OK",
+                LogThen({"Brak informacji dodatkowytch", "OK"})},
+        Outcome{"UpoNil",
+                Reaction::Reply(UpoReadyAnswer(
+                    "<ns:upo xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xsi:nil=\"true\"/>")),
+                "200", "OK", LogThen({"Brak informacji dodatkowytch", "OK"})},
+        Outcome{"UpoEmptyElement", Reaction::Reply(UpoReadyAnswer("<ns:upo></ns:upo>")), "200", "OK",
+                LogThen({"Brak informacji dodatkowytch", "OK"})},
+        Outcome{"UpoBlanksOnly", Reaction::Reply(UpoReadyAnswer("<ns:upo> \r\n\t </ns:upo>")), "200", "OK",
+                LogThen({"Brak informacji dodatkowytch", "OK"})},
+        Outcome{"UpoWithUndeclaredPrefix",
+                Reaction::Reply(UpoReadyAnswer("<ns:upo>&lt;q:Potwierdzenie/&gt;</ns:upo>")), "200", "OK",
+                LogThen({"Brak informacji dodatkowytch", "OK"})},
+        Outcome{"AnswerWithUndeclaredPrefix",
+                Reaction::Reply(XmlAnswer(200, Envelope("<q:requestUPOResponse/>"))), "?", "?",
+                LogThen({"Obiekt zwrócił komunikat błędu:",
+                         "Namespace prefix q on requestUPOResponse is not defined", "Line: 1",
+                         "<soapenv:Envelope xmlns:soapenv=\"http://"})},
         Outcome{"NoStatusElement", Reaction::Reply(XmlAnswer(200, Envelope("<ns:requestUPOResponse/>"))), "0",
                 "", LogThen({})},
         Outcome{"Fault", Reaction::Reply(XmlAnswer(500, testgw::FaultEnvelope("Brak dokumentu"))), "?", "?",
@@ -145,6 +170,23 @@ INSTANTIATE_TEST_SUITE_P(
                                            "")),
                 "?", "?", LogThen({"Obiekt zwrócił komunikat błędu:", "Not Found (404) - '%URL%'"})}),
     [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(RioCommandTest, EmptyUpoLeavesTheDocumentAsItWas) {
+  Press(Reaction::Reply(UpoReadyAnswer("<ns:upo/>")));
+  EXPECT_FALSE(controls.UpoReceived());
+  EXPECT_FALSE(form.XMLDocument1().Active());
+}
+
+TEST_F(RioCommandTest, UpoAsChildElementsUsingTheEnvelopesPrefixLoadsOnItsOwn) {
+  Press(Reaction::Reply(UpoReadyAnswer(
+      "<ns:upo><ns:Potwierdzenie><ns:NumerReferencyjny>REF-1</ns:NumerReferencyjny></ns:Potwierdzenie>"
+      "</ns:upo>")));
+  ASSERT_TRUE(controls.UpoReceived()) << controls.MemoText();
+  EXPECT_EQ(controls.MemoText(),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ns:Potwierdzenie "
+            "xmlns:ns=\"https://bramka.e-deklaracje.mf.gov.pl/xsd\"><ns:NumerReferencyjny>REF-1"
+            "</ns:NumerReferencyjny></ns:Potwierdzenie>");
+}
 
 TEST_F(RioCommandTest, FailuresAfterAReceivedUpoKeepTheDocumentUntilTheNextLoad) {
   const std::string upo = testgw::SampleUpo();

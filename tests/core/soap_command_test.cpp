@@ -109,6 +109,14 @@ INSTANTIATE_TEST_SUITE_P(
         Shown{"NoUpo",
               XmlAnswer(200, Response("<ns:status>300</ns:status><ns:statusOpis>Brak UPO</ns:statusOpis>")),
               "300", "Brak UPO", "Brak UPO", std::nullopt},
+        Shown{"EmptyUpoIsNoUpo",
+              XmlAnswer(200,
+                        Response("<ns:upo/><ns:status>200</ns:status><ns:statusOpis>Brak</ns:statusOpis>")),
+              "200", "Brak", "Brak", std::nullopt},
+        Shown{"UpoOfChildElementsAloneIsNoUpo",
+              XmlAnswer(200, Response("<ns:upo><ns:a>x</ns:a></ns:upo><ns:status>200</ns:status>"
+                                      "<ns:statusOpis>Brak</ns:statusOpis>")),
+              "200", "Brak", "Brak", std::nullopt},
         Shown{"NoStatus", XmlAnswer(200, Response("<ns:statusOpis>Opis</ns:statusOpis>")), "", "Opis", "Opis",
               std::nullopt},
         Shown{"OtherPrefixes", XmlAnswer(200, Response("<x:status>200</x:status>", "s", "x")), "?", "?", "",
@@ -140,10 +148,20 @@ TEST_F(SoapCommandTest, ParseErrorsOfTheReplyAndOfTheUpoReachTheErrorDisplay) {
   EXPECT_EQ(controls.MemoText(), "");
 }
 
-TEST_F(SoapCommandTest, EmptyUpoElementLoadsTheDeclarationAlone) {
-  Press(Reaction::Reply(XmlAnswer(200, Response("<ns:upo/><ns:status>200</ns:status>"))));
-  EXPECT_TRUE(controls.UpoReceived());
-  EXPECT_EQ(controls.MemoText(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+TEST_F(SoapCommandTest, UndeclaredPrefixIsAParseErrorOfTheReplyAndOfTheUpo) {
+  auto reply = Press(Reaction::Reply(XmlAnswer(200, Response("<q:status>200</q:status>"))));
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->rfind("XML parse error at position ", 0), 0u) << *reply;
+  EXPECT_NE(reply->find("Namespace prefix q on status is not defined"), std::string::npos) << *reply;
+  EXPECT_EQ(controls.StatusText(), "?");
+
+  auto upo = Press(Reaction::Reply(XmlAnswer(
+      200,
+      Response(
+          "<ns:upo>&lt;q:UPO/&gt;</ns:upo><ns:status>200</ns:status><ns:statusOpis>OK</ns:statusOpis>"))));
+  EXPECT_EQ(upo, "Namespace prefix q on UPO is not defined\r\nLine: 1\r\n<q:UPO/>.");
+  EXPECT_FALSE(controls.UpoReceived());
+  EXPECT_EQ(controls.StatusText(), "200");
 }
 
 TEST_F(SoapCommandTest, PressesShareTheWindowsConnectionWhileTheGatewayKeepsIt) {

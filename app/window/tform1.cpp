@@ -1,6 +1,7 @@
 #include "app/window/tform1.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFont>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -9,6 +10,7 @@
 #include <QShowEvent>
 #include <QTextCursor>
 
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -27,6 +29,8 @@ constexpr int kLabelGap = 3;
 constexpr int kLabelHeight = 13;
 // More override cursors than anyone could have pushed; only there to bound the loop.
 constexpr int kMaxOverrideCursors = 64;
+// The status fields show whatever the gateway sent; Qt would otherwise cut it at 32767 characters.
+constexpr int kAnyTextLength = std::numeric_limits<int>::max();
 
 constexpr Anchors kLeftTop{true, true, false, false};
 constexpr Anchors kLeftTopRight{true, true, true, false};
@@ -86,11 +90,13 @@ void TForm1::SetUpControls() {
 
   ed_Status.setObjectName(QStringLiteral("ed_Status"));
   ed_Status.setReadOnly(true);
+  ed_Status.setMaxLength(kAnyTextLength);
   Place(ed_Status, {8, 77, 53, 21}, kLeftTop);
   PlaceLabel(Label_ed_Status, ed_Status, "Status");
 
   ed_StatusOpis.setObjectName(QStringLiteral("ed_StatusOpis"));
   ed_StatusOpis.setReadOnly(true);
+  ed_StatusOpis.setMaxLength(kAnyTextLength);
   Place(ed_StatusOpis, {77, 77, 359, 21}, kLeftTopRight);
   PlaceLabel(Label_ed_StatusOpis, ed_StatusOpis, "opis statusu");
 
@@ -195,9 +201,13 @@ void TForm1::SetRequestButtonsEnabled(bool enabled) {
 }
 
 void TForm1::SetSaveUpoEnabled(bool enabled) { Button_upo.setEnabled(enabled); }
-void TForm1::SetStatusText(const std::string& text) { ed_Status.setText(QString::fromStdString(text)); }
-void TForm1::SetStatusOpisText(const std::string& text) {
-  ed_StatusOpis.setText(QString::fromStdString(text));
+void TForm1::SetStatusText(const std::string& text) { ShowFromStart(ed_Status, text); }
+void TForm1::SetStatusOpisText(const std::string& text) { ShowFromStart(ed_StatusOpis, text); }
+
+void TForm1::ShowFromStart(QLineEdit& field, const std::string& text) {
+  field.setText(QString::fromStdString(text));
+  // setText leaves the cursor at the end, which scrolls a long description to its tail.
+  field.setCursorPosition(0);
 }
 
 void TForm1::SetMemoText(const std::string& text) {
@@ -224,7 +234,9 @@ void TForm1::AppendMemoLine(const std::string& line) {
   Memo1.ensureCursorVisible();
 }
 
-void TForm1::ProcessPendingEvents() { QCoreApplication::processEvents(); }
+// Paints the reset, but leaves clicks and keys queued: run here, a click would start a second
+// command inside this one and leave the window in a mix of both.
+void TForm1::ProcessPendingEvents() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
 
 void TForm1::RestoreDefaultCursor() {
   for (int i = 0; i < kMaxOverrideCursors && QGuiApplication::overrideCursor() != nullptr; ++i) {

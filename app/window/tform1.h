@@ -68,6 +68,8 @@ class TForm1 : public QWidget, public FormControls {
   void SetUpControls();
   void PlaceLabel(QLabel& label, QWidget& field, const char* text);
   void Place(QWidget& widget, const QRect& designed, Anchors anchors);
+  // A status field's text, scrolled to show its beginning.
+  static void ShowFromStart(QLineEdit& field, const std::string& text);
   void BindHandlers();
   void CentreOnDesktop();
 

@@ -12,7 +12,12 @@ namespace {
 class QtApplicationEnvironment : public ::testing::Environment {
  public:
   QApplication& Application() {
-    if (!application_) application_ = std::make_unique<QApplication>(argc_, argv_);
+    if (!application_) {
+      // Input that a test queues the way the window system queues it is handed out by Qt's own
+      // Unix event dispatcher; the GLib one leaves it waiting.
+      qputenv("QT_NO_GLIB", "1");
+      application_ = std::make_unique<QApplication>(argc_, argv_);
+    }
     return *application_;
   }
   void TearDown() override { application_.reset(); }

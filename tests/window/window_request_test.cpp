@@ -2,9 +2,14 @@
 // error display around the handlers.
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QWindow>
+#if __has_include(<qpa/qwindowsysteminterface.h>)
+#include <qpa/qwindowsysteminterface.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -151,6 +156,46 @@ TEST_F(RioPressTest, SoapButtonLoadsTheUpoAndItsFailuresReachTheErrorBox) {
   EXPECT_EQ(Memo(), "");
   EXPECT_TRUE(Enabled("Button_Soap"));
   EXPECT_FALSE(Enabled("Button_upo"));
+}
+
+// A click the user made while the window was busy waits for the command to end; run inside it, it
+// would start a second command in the middle of the first. The click is queued the way the window
+// system queues one, which needs Qt's platform interface.
+TEST_F(RioPressTest, ClickWaitingWhenACommandStartsRunsOnlyAfterIt) {
+#if __has_include(<qpa/qwindowsysteminterface.h>)
+  testgw::TestGateway gateway;
+  const std::string fault =
+      testgw::HttpAnswer(500, "Internal Server Error", {"Content-Type: text/xml; charset=utf-8"},
+                         testgw::FaultEnvelope("Brak dokumentu o podanym numerze"));
+  gateway.Enqueue({testgw::Reaction::Reply(fault), testgw::Reaction::Reply(fault)});
+  MakeWindow(Settings(gateway.Url(), gateway.Url())).show();
+  QCoreApplication::processEvents();
+  QWindow* handle = window_->windowHandle();
+  ASSERT_NE(handle, nullptr);
+  auto& rio = Child<QPushButton>("Button_Rio");
+  const QPointF local = rio.mapTo(window_.get(), rio.rect().center());
+  const QPointF global = handle->mapToGlobal(local.toPoint());
+  using Input = QWindowSystemInterface;
+  Input::handleMouseEvent<Input::AsynchronousDelivery>(handle, local, global, Qt::LeftButton, Qt::LeftButton,
+                                                       QEvent::MouseButtonPress);
+  Input::handleMouseEvent<Input::AsynchronousDelivery>(handle, local, global, Qt::NoButton, Qt::LeftButton,
+                                                       QEvent::MouseButtonRelease);
+
+  Click("Button_Rio");
+
+  const QString oneLog = LogUpToTheCall("") + QString::fromUtf8(
+                                                  "Obiekt zwrócił komunikat błędu:\n"
+                                                  "Brak dokumentu o podanym numerze");
+  EXPECT_EQ(gateway.Requests().size(), 1u);
+  EXPECT_EQ(Memo().toStdString(), oneLog.toStdString());
+
+  Input::flushWindowSystemEvents();
+
+  EXPECT_EQ(gateway.Requests().size(), 2u);
+  EXPECT_EQ(Memo().toStdString(), oneLog.toStdString());
+#else
+  GTEST_SKIP() << "Qt's platform interface header (qpa/qwindowsysteminterface.h) is not available";
+#endif
 }
 
 // ---- the application's error display ----------------------------------------------------------

@@ -121,6 +121,20 @@ TEST_F(WindowStateTest, CommandsReadTheControlsAsTheUserLeftThem) {
   EXPECT_EQ(window_->StatusOpisText(), "opis ż");
 }
 
+// Qt cuts a line edit's text at 32767 characters unless told otherwise, and setText leaves the
+// view at the text's end.
+TEST_F(WindowStateTest, StatusFieldsHoldTextOfAnyLengthShownFromItsBeginning) {
+  const std::string text = "Początek opisu " + std::string(40000, 'x') + " koniec";
+  window_->SetStatusText(text);
+  window_->SetStatusOpisText(text);
+  for (const char* name : {"ed_Status", "ed_StatusOpis"}) {
+    SCOPED_TRACE(name);
+    auto& field = Child<QLineEdit>(name);
+    EXPECT_EQ(field.text().toStdString(), text);
+    EXPECT_EQ(field.cursorPosition(), 0);
+  }
+}
+
 // ---- the memo's lines -------------------------------------------------------------------------
 
 struct MemoCase {

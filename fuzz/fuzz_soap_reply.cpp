@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "app/core/command_texts.h"
 #include "fuzz/fuzz_support.h"
@@ -15,8 +16,8 @@ namespace {
 void ReadLikeTheSoapCommand(const gate::TElXMLDOMDocument& reply) {
   const gate::TElXMLDOMNode* body = gate::FindNode(reply.DocumentElement(), app::soap::kBody);
   const gate::TElXMLDOMNode* response = gate::FindNode(body, app::soap::kResponse);
-  for (const std::string* name : {&app::soap::kStatus, &app::soap::kStatusOpis, &app::soap::kUpo}) {
-    volatile std::size_t length = gate::NodeText(gate::FindNode(response, *name)).size();
+  for (std::string_view name : {app::soap::kStatus, app::soap::kStatusOpis, app::soap::kUpo}) {
+    volatile std::size_t length = gate::NodeText(gate::FindNode(response, name)).size();
     static_cast<void>(length);
   }
   // Every node the look-ups could land on, whatever its kind.

@@ -1,9 +1,8 @@
 #include "gateway/https/answer_decoding.h"
 
-#include <algorithm>
-#include <cctype>
 #include <utility>
 
+#include "gateway/base/ascii.h"
 #include "gateway/base/errors.h"
 #include "gateway/https/chunked_decoder.h"
 #include "gateway/https/https_errors.h"
@@ -42,9 +41,7 @@ void CheckContentDecoding(InflateStatus status, std::size_t limit) {
 
 // The content coding to undo: gzip or deflate when the header names either, else none.
 std::string ContentCoding(const HttpAnswerHead& head) {
-  std::string named = head.Header("Content-Encoding").value_or("");
-  std::transform(named.begin(), named.end(), named.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const std::string named = ascii::Lower(head.Header("Content-Encoding").value_or(""));
   if (named.find("gzip") != std::string::npos) return "gzip";
   if (named.find("deflate") != std::string::npos) return "deflate";
   return {};

@@ -1,8 +1,8 @@
 #include "gateway/https/chunked_decoder.h"
 
 #include <algorithm>
-#include <cctype>
 
+#include "gateway/base/ascii.h"
 #include "gateway/https/answer_limits.h"
 
 namespace gate::https {
@@ -14,8 +14,8 @@ constexpr std::size_t kMaxChunkLine = 64 * 1024;
 constexpr std::uint64_t kMaxChunkSize = std::uint64_t{1} << 48;
 
 std::uint64_t HexValue(char digit) {
-  if (digit >= '0' && digit <= '9') return static_cast<std::uint64_t>(digit - '0');
-  return static_cast<std::uint64_t>(std::tolower(static_cast<unsigned char>(digit)) - 'a' + 10);
+  if (ascii::IsDigit(digit)) return static_cast<std::uint64_t>(digit - '0');
+  return static_cast<std::uint64_t>(ascii::ToLower(digit) - 'a' + 10);
 }
 
 }  // namespace
@@ -52,14 +52,13 @@ ChunkedDecoder::Status ChunkedDecoder::Feed(std::string_view& input, std::string
         } else {
           std::size_t digits = 0;
           std::uint64_t size = 0;
-          while (digits < line.size() && std::isxdigit(static_cast<unsigned char>(line[digits]))) {
+          while (digits < line.size() && ascii::IsHexDigit(line[digits])) {
             size = size * 16 + HexValue(line[digits]);
             if (size > kMaxChunkSize) return Status::Malformed;
             ++digits;
           }
-          std::size_t rest = digits;
-          while (rest < line.size() && (line[rest] == ' ' || line[rest] == '\t')) ++rest;
-          if (digits == 0 || (rest < line.size() && line[rest] != ';')) return Status::Malformed;
+          const std::string_view rest = ascii::TrimBlanks(std::string_view(line).substr(digits));
+          if (digits == 0 || (!rest.empty() && rest.front() != ';')) return Status::Malformed;
           remaining_ = size;
           state_ = size == 0 ? State::Trailer : State::Data;
         }

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "gateway/base/errors.h"
+#include "gateway/base/http_status.h"
 #include "gateway/https/answer_decoding.h"
 #include "gateway/https/http_answer_reader.h"
 #include "gateway/https/https_connection.h"
@@ -31,8 +32,6 @@ namespace {
 
 constexpr std::string_view kMethodPost = "POST";
 constexpr std::string_view kMethodGet = "GET";
-constexpr int kSwitchingProtocols = 101;
-constexpr int kSeeOther = 303;
 
 }  // namespace
 
@@ -88,8 +87,8 @@ class TElHTTPSClient::Impl {
       if (answer.head.IsRedirection()) {
         // The redirection's own body is never delivered. A POST follows only "See Other", by a GET.
         auto location = answer.head.Header("Location");
-        bool follow = (!isPost || answer.head.status == kSeeOther) && location && !location->empty() &&
-                      redirections < limits_.maxRedirections;
+        bool follow = (!isPost || answer.head.status == http_status::kSeeOther) && location &&
+                      !location->empty() && redirections < limits_.maxRedirections;
         if (!follow) return answer.head.status;
         target = https::ParseRedirection(target, *location);
         isPost = false;
@@ -146,7 +145,7 @@ class TElHTTPSClient::Impl {
     answer.plan = https::PlanBody(answer.head);
     answer.body = reader.ReadBody(answer.plan);
     bool keep = answer.head.AllowsKeepAlive() && answer.plan.framing != BodyFraming::UntilClose &&
-                answer.head.status != kSwitchingProtocols && !reader.HasSurplus();
+                answer.head.status != http_status::kSwitchingProtocols && !reader.HasSurplus();
     if (!keep) connection_.reset();
     return answer;
   }

@@ -1,11 +1,9 @@
 #include "gateway/https/http_answer.h"
 
-#include <strings.h>
-
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 
+#include "gateway/base/ascii.h"
 #include "gateway/base/errors.h"
 #include "gateway/https/https_errors.h"
 
@@ -13,26 +11,13 @@ namespace gate::https {
 
 namespace {
 
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
-
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
-}
-
 // The comma-separated tokens of a header value, trimmed and in lower case; empty ones dropped.
 std::vector<std::string> Tokens(std::string_view value) {
   std::vector<std::string> tokens;
   while (!value.empty()) {
     std::size_t comma = value.find(',');
-    std::string_view token = Trim(value.substr(0, comma));
-    if (!token.empty()) tokens.push_back(Lower(token));
+    std::string_view token = ascii::TrimBlanks(value.substr(0, comma));
+    if (!token.empty()) tokens.push_back(ascii::Lower(token));
     if (comma == std::string_view::npos) break;
     value.remove_prefix(comma + 1);
   }
@@ -50,7 +35,7 @@ bool HasToken(const std::optional<std::string>& value, std::string_view token) {
 std::optional<std::string> HttpAnswerHead::Header(std::string_view name) const {
   std::optional<std::string> joined;
   for (const auto& [key, value] : headers) {
-    if (key.size() != name.size() || strncasecmp(key.data(), name.data(), name.size()) != 0) continue;
+    if (!ascii::EqualsIgnoreCase(key, name)) continue;
     if (joined) {
       joined->append(", ").append(value);
     } else {
@@ -72,12 +57,15 @@ bool HttpAnswerHead::AllowsKeepAlive() const {
 }
 
 bool HttpAnswerHead::IsRedirection() const {
-  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+  using namespace http_status;
+  return status == kMovedPermanently || status == kFound || status == kSeeOther ||
+         status == kTemporaryRedirect || status == kPermanentRedirect;
 }
 
 BodyPlan PlanBody(const HttpAnswerHead& head) {
-  if ((head.status >= 100 && head.status < 200) || head.status == 204 || head.status == 205 ||
-      head.status == 304) {
+  using namespace http_status;
+  if (IsInformational(head.status) || head.status == kNoContent || head.status == kResetContent ||
+      head.status == kNotModified) {
     return {BodyFraming::None, 0};
   }
   auto codings = head.TransferCodings();

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "gateway/base/http_status.h"
+
 namespace gate::https {
 
 struct HttpAnswerHead {
@@ -22,7 +24,9 @@ struct HttpAnswerHead {
   std::vector<std::string> TransferCodings() const;
   // HTTP/1.0 stays open only with "Connection: keep-alive", HTTP/1.1 unless "Connection: close".
   bool AllowsKeepAlive() const;
-  bool IsInterim() const { return status >= 100 && status < 200 && status != 101; }
+  bool IsInterim() const {
+    return http_status::IsInformational(status) && status != http_status::kSwitchingProtocols;
+  }
   bool IsRedirection() const;
 };
 

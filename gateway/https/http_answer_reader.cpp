@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <string_view>
 
+#include "gateway/base/ascii.h"
 #include "gateway/base/errors.h"
 #include "gateway/https/chunked_decoder.h"
 #include "gateway/https/https_errors.h"
@@ -39,12 +39,6 @@ bool StatusPrefixPossible(std::string_view start) {
     if (!ok) return false;
   }
   return true;
-}
-
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
 }
 
 }  // namespace
@@ -94,7 +88,7 @@ HttpAnswerHead HttpAnswerReader::ReadHead() {
     HttpAnswerHead head;
     head.minorVersion = line[7] - '0';
     std::size_t digits = kStatusPrefixLength;
-    while (digits < line.size() && std::isdigit(static_cast<unsigned char>(line[digits]))) ++digits;
+    while (digits < line.size() && ascii::IsDigit(line[digits])) ++digits;
     std::size_t count = digits - kStatusPrefixLength;
     if (count == 0 || count > kMaxStatusDigits || (digits < line.size() && line[digits] != ' ')) {
       InvalidResponse();
@@ -107,13 +101,13 @@ HttpAnswerHead HttpAnswerReader::ReadHead() {
       if (line.empty()) break;
       if ((line[0] == ' ' || line[0] == '\t') && !head.headers.empty()) {
         // A folded line continues the value above it.
-        head.headers.back().second.append(" ").append(Trim(line));
+        head.headers.back().second.append(" ").append(ascii::TrimBlanks(line));
         continue;
       }
       std::size_t colon = line.find(':');
       if (colon == std::string::npos) continue;
-      head.headers.emplace_back(std::string(Trim(std::string_view(line).substr(0, colon))),
-                                std::string(Trim(std::string_view(line).substr(colon + 1))));
+      head.headers.emplace_back(std::string(ascii::TrimBlanks(std::string_view(line).substr(0, colon))),
+                                std::string(ascii::TrimBlanks(std::string_view(line).substr(colon + 1))));
     }
     if (!head.IsInterim()) return head;
   }

@@ -5,7 +5,6 @@
 #include <netinet/tcp.h>
 #include <openssl/err.h>
 #include <poll.h>
-#include <strings.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -16,6 +15,7 @@
 #include <string>
 #include <utility>
 
+#include "gateway/base/ascii.h"
 #include "gateway/base/errors.h"
 #include "gateway/https/https_errors.h"
 
@@ -310,8 +310,7 @@ bool HttpsConnection::IsIdle() const {
 }
 
 bool HttpsConnection::LeadsTo(const HttpsUrl& url) const {
-  return url.tls == tls_ && url.port == port_ && url.host.size() == host_.size() &&
-         strncasecmp(url.host.c_str(), host_.c_str(), host_.size()) == 0;
+  return url.tls == tls_ && url.port == port_ && ascii::EqualsIgnoreCase(url.host, host_);
 }
 
 }  // namespace gate::https

@@ -3,9 +3,9 @@
 #include <arpa/inet.h>
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 
+#include "gateway/base/ascii.h"
 #include "gateway/base/errors.h"
 #include "gateway/base/text_format.h"
 #include "gateway/https/https_errors.h"
@@ -17,21 +17,14 @@ namespace {
 constexpr std::uint16_t kHttpPort = 80;
 constexpr std::uint16_t kHttpsPort = 443;
 
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
-}
-
 // The scheme of an absolute URL or reference ("" when there is none).
 std::string_view SchemeOf(std::string_view text) {
   std::size_t colon = text.find(':');
   if (colon == std::string_view::npos || colon == 0) return {};
-  if (!std::isalpha(static_cast<unsigned char>(text[0]))) return {};
+  if (!ascii::IsAlpha(text[0])) return {};
   for (std::size_t i = 1; i < colon; ++i) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return {};
+    const char c = text[i];
+    if (!ascii::IsAlpha(c) && !ascii::IsDigit(c) && c != '+' && c != '-' && c != '.') return {};
   }
   return text.substr(0, colon);
 }
@@ -115,7 +108,7 @@ HttpsUrl ParseUrl(std::string_view url) {
   if (HoldsControlCharacter(url)) RefuseUrl(kTextControlCharacterInUrl);
   HttpsUrl out;
   std::string_view scheme = SchemeOf(url);
-  out.scheme = Lower(scheme);
+  out.scheme = ascii::Lower(scheme);
   if (out.scheme == "https" || out.scheme == "wss") {
     out.tls = true;
     out.port = kHttpsPort;
@@ -200,7 +193,8 @@ HttpsUrl ParseRedirection(const HttpsUrl& current, std::string_view location) {
   if (HoldsControlCharacter(location)) RefuseUrl(kTextRedirectionControlCharacter);
   std::string resolved = ResolveReference(current, location);
   // Leaving TLS would hand the next request to anyone on the path.
-  if (current.tls && Lower(SchemeOf(resolved)) != "https") RefuseUrl(kTextRedirectionNotHttps);
+  if (current.tls && !ascii::EqualsIgnoreCase(SchemeOf(resolved), "https"))
+    RefuseUrl(kTextRedirectionNotHttps);
   return ParseUrl(resolved);
 }
 

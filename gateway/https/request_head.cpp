@@ -1,9 +1,9 @@
 #include "gateway/https/request_head.h"
 
-#include <strings.h>
-
 #include <utility>
 #include <vector>
+
+#include "gateway/base/ascii.h"
 
 namespace gate::https {
 
@@ -11,20 +11,13 @@ namespace {
 
 using HeaderLine = std::pair<std::string, std::string>;
 
-std::string_view TrimSpaces(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text;
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
-}
+// Custom lines are taken as written: only spaces around the name and the value are dropped.
+constexpr std::string_view kSpace = " ";
 
 // Replaces the first line named `name` (any letter case) where it stands, or adds the line at the end.
 void SetHeader(std::vector<HeaderLine>& lines, std::string_view name, std::string value) {
   for (auto& line : lines) {
-    if (SameName(line.first, name)) {
+    if (ascii::EqualsIgnoreCase(line.first, name)) {
       line = {std::string(name), std::move(value)};
       return;
     }
@@ -45,9 +38,9 @@ std::string BuildRequestHead(std::string_view method, const HttpsUrl& url, const
   for (const std::string& custom : params.CustomHeaders) {
     std::string_view text = custom;
     std::size_t colon = text.find(':');
-    std::string_view name = TrimSpaces(text.substr(0, colon));
+    std::string_view name = ascii::Trim(text.substr(0, colon), kSpace);
     std::string_view value =
-        colon == std::string_view::npos ? std::string_view() : TrimSpaces(text.substr(colon + 1));
+        colon == std::string_view::npos ? std::string_view() : ascii::Trim(text.substr(colon + 1), kSpace);
     if (name.empty()) continue;
     SetHeader(lines, name, std::string(value));
   }

@@ -1,10 +1,10 @@
 #include "gateway/soap/el_xml_soap_client.h"
 
-#include <algorithm>
-#include <cctype>
-
+#include "gateway/base/ascii.h"
 #include "gateway/base/errors.h"
+#include "gateway/base/http_status.h"
 #include "gateway/base/request_text.h"
+#include "gateway/base/soap_envelope.h"
 #include "gateway/base/text_format.h"
 #include "gateway/https/el_https_client.h"
 #include "gateway/soap/el_xml_dom_lookup.h"
@@ -16,13 +16,8 @@
 namespace gate {
 namespace {
 
+namespace env = soap_envelope;
 namespace sc = soap_constants;
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-  });
-}
 
 std::vector<std::string> PrefixWords(std::string_view setting) {
   std::vector<std::string> words;
@@ -33,7 +28,7 @@ std::vector<std::string> PrefixWords(std::string_view setting) {
     if (end > start) words.emplace_back(setting.substr(start, end - start));
     start = end + 1;
   }
-  if (words.empty()) words.emplace_back(sc::kSOAP11DefaultPrefix);
+  if (words.empty()) words.emplace_back(env::kPrefix);
   return words;
 }
 
@@ -42,7 +37,7 @@ std::string Qualified(const std::string& prefix, std::string_view localName) {
 }
 
 const TElXMLEncoder& SelectEncoder(const std::string& name) {
-  if (name.empty() || EqualsIgnoringCase(name, kUTF8Encoder.declarationName)) return kUTF8Encoder;
+  if (name.empty() || ascii::EqualsIgnoreCase(name, kUTF8Encoder.declarationName)) return kUTF8Encoder;
   throw EElXMLSOAPError(FormatMessage(soap_messages::kUnsupportedEncoding, {name}));
 }
 
@@ -51,7 +46,7 @@ void SetCustomHeader(std::vector<std::string>& lines, std::string_view name, std
   std::string line = std::string(name) + ": " + std::string(value);
   for (auto& existing : lines) {
     std::string_view existingName = std::string_view(existing).substr(0, existing.find(':'));
-    if (EqualsIgnoringCase(existingName, name)) {
+    if (ascii::EqualsIgnoreCase(existingName, name)) {
       existing = std::move(line);
       return;
     }
@@ -59,9 +54,9 @@ void SetCustomHeader(std::vector<std::string>& lines, std::string_view name, std
   lines.push_back(std::move(line));
 }
 
+// Replies with any other status are refused.
 bool IsAcceptedStatus(int status) {
-  return (status >= sc::kFirstSuccessStatus && status <= sc::kLastSuccessStatus) ||
-         (status >= sc::kFirstServerErrorStatus && status <= sc::kLastServerErrorStatus);
+  return http_status::IsSuccess(status) || http_status::IsServerError(status);
 }
 
 const TElXMLDOMElement* ChildElement(const TElXMLDOMNode* parent, std::string_view namespaceURI,
@@ -105,19 +100,19 @@ void TElXMLSOAPClient::GenerateMessage() {
   if (soapVersion_ != TElSOAPVersion::SOAP_v1_1) {
     throw EElXMLSOAPError(soap_messages::kUnsupportedSOAPVersion);
   }
-  const std::string envelopeNamespace(sc::kSOAP11EnvelopeNamespace);
+  const std::string envelopeNamespace(env::kSoap11Namespace);
   std::vector<std::string> words = PrefixWords(soapPrefix_);
   const std::string prefix = words.front() == sc::kDefaultNamespaceWord ? std::string() : words.front();
 
   auto document = std::make_unique<TElXMLDOMDocument>();
   auto* envelope = document->AppendChild(
-      std::make_unique<TElXMLDOMElement>(envelopeNamespace, Qualified(prefix, sc::kEnvelopeLocalName)));
+      std::make_unique<TElXMLDOMElement>(envelopeNamespace, Qualified(prefix, env::kEnvelope)));
   for (const auto& word : words) {
     std::string declaration = word == sc::kDefaultNamespaceWord ? "xmlns" : "xmlns:" + word;
     envelope->SetAttributeNS(std::string(sc::kXmlnsNamespace), declaration, envelopeNamespace);
   }
   auto* body = envelope->AppendChild(
-      std::make_unique<TElXMLDOMElement>(envelopeNamespace, Qualified(prefix, sc::kBodyLocalName)));
+      std::make_unique<TElXMLDOMElement>(envelopeNamespace, Qualified(prefix, env::kBody)));
   body->SetAttributeNS(envelopeNamespace, Qualified(prefix, sc::kEncodingStyleLocalName),
                        std::string(sc::kSOAP11EncodingNamespace));
   auto* operation =
@@ -189,7 +184,7 @@ void TElXMLSOAPClient::TakeInReply() {
   }
   response_ = ReadXMLDocument(*replyBuffer_);
   if (expectedResponseType_ == TElSOAPResponseType::srtSOAPMessage &&
-      httpStatusCode_ >= sc::kFirstServerErrorStatus) {
+      httpStatusCode_ >= http_status::kFirstServerError) {
     RecordFault();
   }
 }
@@ -197,14 +192,14 @@ void TElXMLSOAPClient::TakeInReply() {
 // Only what FaultString needs: Envelope/Body/Fault/faultstring, matched by namespace.
 void TElXMLSOAPClient::RecordFault() {
   const TElXMLDOMElement* envelope = response_->DocumentElement();
-  if (!envelope || envelope->NamespaceURI() != sc::kSOAP11EnvelopeNamespace ||
-      envelope->LocalName() != sc::kEnvelopeLocalName) {
+  if (!envelope || envelope->NamespaceURI() != env::kSoap11Namespace ||
+      envelope->LocalName() != env::kEnvelope) {
     return;
   }
-  const auto* body = ChildElement(envelope, sc::kSOAP11EnvelopeNamespace, sc::kBodyLocalName);
-  const auto* fault = ChildElement(body, sc::kSOAP11EnvelopeNamespace, sc::kFaultLocalName);
+  const auto* body = ChildElement(envelope, env::kSoap11Namespace, env::kBody);
+  const auto* fault = ChildElement(body, env::kSoap11Namespace, env::kFault);
   if (!fault) return;
-  faultString_ = NodeText(ChildElement(fault, "", sc::kFaultStringName));
+  faultString_ = NodeText(ChildElement(fault, "", env::kFaultString));
 }
 
 }  // namespace gate

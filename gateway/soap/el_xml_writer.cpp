@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "gateway/soap/soap_constants.h"
+#include "gateway/xml/xml_escape.h"
 
 namespace gate {
 namespace {
@@ -12,15 +13,11 @@ constexpr std::string_view kDeclarationStart = "<?xml version=\"1.0\" encoding=\
 constexpr std::string_view kDeclarationEnd = "\"?>";
 constexpr std::string_view kXmlnsAttribute = "xmlns";
 constexpr std::string_view kXmlPrefix = "xml";
-constexpr unsigned char kFirstPlainCharacter = 0x20;
-
-void AppendCharacterReference(unsigned char code, std::string& out) {
-  constexpr const char* kDigits = "0123456789ABCDEF";
-  out += "&#x";
-  if (code >= 16) out += kDigits[code / 16];
-  out += kDigits[code % 16];
-  out += ';';
-}
+// Other control characters are written as character references, so that the text survives as
+// written; in attribute values even tab and line breaks, which a parser would turn into spaces.
+constexpr xml::XmlEscapeRules kCharacterDataEscaping{
+    .entityCharacters = "&<>", .referenceControls = true, .keptControls = "\t\n\r"};
+constexpr xml::XmlEscapeRules kAttributeValueEscaping{.entityCharacters = "\"&<", .referenceControls = true};
 
 // Prefix-to-namespace bindings in scope, innermost last.
 class NamespaceScope {
@@ -64,7 +61,7 @@ void WriteAttribute(std::string_view name, std::string_view value, std::string& 
   out += ' ';
   out += name;
   out += "=\"";
-  out += EscapeAttributeValue(value);
+  xml::AppendEscaped(out, value, kAttributeValueEscaping);
   out += '"';
 }
 
@@ -103,7 +100,7 @@ void WriteNode(const TElXMLDOMNode& node, NamespaceScope& scope, std::string& ou
       WriteElement(*node.AsElement(), scope, out);
       break;
     case TElXMLNodeKind::Text:
-      out += EscapeCharacterData(node.NodeValue());
+      xml::AppendEscaped(out, node.NodeValue(), kCharacterDataEscaping);
       break;
     case TElXMLNodeKind::CDATASection:
       out += "<![CDATA[" + node.NodeValue() + "]]>";
@@ -132,58 +129,13 @@ void WriteNode(const TElXMLDOMNode& node, NamespaceScope& scope, std::string& ou
 
 std::string EscapeCharacterData(std::string_view text) {
   std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    auto code = static_cast<unsigned char>(c);
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '\t':
-      case '\n':
-      case '\r':
-        out += c;
-        break;
-      default:
-        if (code < kFirstPlainCharacter) {
-          AppendCharacterReference(code, out);
-        } else {
-          out += c;
-        }
-    }
-  }
+  xml::AppendEscaped(out, text, kCharacterDataEscaping);
   return out;
 }
 
 std::string EscapeAttributeValue(std::string_view text) {
   std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    auto code = static_cast<unsigned char>(c);
-    switch (c) {
-      case '"':
-        out += "&quot;";
-        break;
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      default:
-        if (code < kFirstPlainCharacter) {
-          AppendCharacterReference(code, out);
-        } else {
-          out += c;
-        }
-    }
-  }
+  xml::AppendEscaped(out, text, kAttributeValueEscaping);
   return out;
 }
 

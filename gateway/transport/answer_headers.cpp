@@ -6,30 +6,9 @@
 #include "gateway/transport/transport_settings.h"
 
 namespace gate {
-namespace {
 
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view TrimBlanks(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
-std::size_t FindIgnoreCase(std::string_view text, std::string_view what) {
-  auto it = std::search(text.begin(), text.end(), what.begin(), what.end(),
-                        [](char a, char b) { return AsciiLower(a) == AsciiLower(b); });
-  return it == text.end() ? std::string_view::npos : static_cast<std::size_t>(it - text.begin());
-}
-
-}  // namespace
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
-}
+using ascii::FindIgnoreCase;
+using ascii::TrimBlanks;
 
 std::optional<StatusLine> ParseStatusLine(std::string_view line) {
   constexpr std::string_view kPrefix = "HTTP/";
@@ -44,7 +23,7 @@ std::optional<StatusLine> ParseStatusLine(std::string_view line) {
   auto [end, error] = std::from_chars(rest.data(), rest.data() + kCodeDigits, status.code);
   if (error != std::errc{} || end != rest.data() + kCodeDigits) return std::nullopt;
   rest.remove_prefix(kCodeDigits);
-  if (!rest.empty() && !IsBlank(rest.front())) return std::nullopt;
+  if (!rest.empty() && ascii::kBlanks.find(rest.front()) == std::string_view::npos) return std::nullopt;
   status.reason = std::string(TrimBlanks(rest));
   return status;
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "gateway/base/ascii.h"
+
 namespace gate {
 
 struct StatusLine {
@@ -29,7 +31,7 @@ std::string MultipartBoundaryOf(std::string_view contentType);
 // whole value, any letter case).
 bool IsRefusedContentType(std::string_view contentType);
 
-// ASCII case-insensitive comparison.
-bool EqualsIgnoreCase(std::string_view a, std::string_view b);
+// Header names are compared with this; older callers name it from here.
+using ascii::EqualsIgnoreCase;
 
 }  // namespace gate

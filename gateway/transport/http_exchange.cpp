@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "gateway/base/ascii.h"
+#include "gateway/base/http_status.h"
 #include "gateway/transport/url_checks.h"
 
 namespace gate {
@@ -13,20 +15,18 @@ namespace {
 constexpr std::string_view kContentTypeHeader = "Content-Type";
 constexpr std::string_view kContentLengthHeader = "Content-Length";
 constexpr std::string_view kLocationHeader = "Location";
-constexpr int kFirstFinalStatus = 200;
-constexpr int kFirstRedirectStatus = 300;
-constexpr int kFirstClientErrorStatus = 400;
-constexpr int kFaultStatus = 500;
+using http_status::IsRedirection;
+using http_status::kFirstClientError;
+using http_status::kFirstSuccess;
+using http_status::kInternalServerError;
 
-bool CarriesBody(int status) {
-  return (status >= kFirstFinalStatus && status < kFirstRedirectStatus) || status == kFaultStatus;
-}
+bool CarriesBody(int status) { return http_status::IsSuccess(status) || status == kInternalServerError; }
 
 // Redirects are left to the client, which follows them or hands the 3xx back; everything else
 // from 300 up, except the fault status, is decided from the head alone.
-bool IsStatusErrorFromHead(int status) { return status >= kFirstClientErrorStatus && status != kFaultStatus; }
-
-bool IsRedirect(int status) { return status >= kFirstRedirectStatus && status < kFirstClientErrorStatus; }
+bool IsStatusErrorFromHead(int status) {
+  return status >= kFirstClientError && status != kInternalServerError;
+}
 
 // A length the client cannot read is left to the client, which refuses the answer itself.
 std::optional<std::uint64_t> ParseLength(std::string_view value) {
@@ -109,12 +109,12 @@ bool HttpExchange::HeaderLine(std::string_view line) {
 
 bool HttpExchange::HeadEnded() {
   const int code = status_.code;
-  if (code < kFirstFinalStatus) return true;
+  if (code < kFirstSuccess) return true;
   if (IsStatusErrorFromHead(code)) {
     stop_ = Stop::StatusError;
     return false;
   }
-  if (IsRedirect(code) && location_ && RedirectHoldsUserInfo(EffectiveUrl(), *location_)) {
+  if (IsRedirection(code) && location_ && RedirectHoldsUserInfo(EffectiveUrl(), *location_)) {
     stop_ = Stop::RedirectWithCredentials;
     return false;
   }
@@ -143,8 +143,7 @@ std::string HttpExchange::EffectiveUrl() const {
 std::size_t HttpExchange::OnHeader(char* data, std::size_t size, std::size_t count, void* self) noexcept {
   auto* exchange = static_cast<HttpExchange*>(self);
   std::size_t length = size * count;
-  std::string_view line(data, length);
-  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+  const std::string_view line = ascii::TrimEnd(std::string_view(data, length), ascii::kLineBreaks);
   try {
     exchange->Touch();
     return exchange->HeaderLine(line) ? length : 0;

@@ -3,7 +3,9 @@
 #include <charconv>
 #include <optional>
 
+#include "gateway/base/ascii.h"
 #include "gateway/base/errors.h"
+#include "gateway/base/http_status.h"
 #include "gateway/base/text_format.h"
 #include "gateway/transport/answer_headers.h"
 #include "gateway/transport/curl_global.h"
@@ -19,9 +21,6 @@ namespace {
 constexpr std::string_view kHttps = "https";
 constexpr std::string_view kHttp = "http";
 constexpr long kVerifyHostName = 2;
-constexpr int kFirstRedirectStatus = 300;
-constexpr int kFirstClientErrorStatus = 400;
-constexpr int kFaultStatus = 500;
 
 // The system may be asked whether a connection can be attempted at all; here it always can
 // (an offline machine fails at connecting, with the client's own text).
@@ -56,8 +55,6 @@ std::optional<EndpointParts> ParseEndpoint(const std::string& text) {
   parts.path = std::move(*path);
   return parts;
 }
-
-bool IsRedirect(int status) { return status >= kFirstRedirectStatus && status < kFirstClientErrorStatus; }
 
 std::string RequestHeader(std::string_view name, std::string_view value) {
   std::string header(name);
@@ -199,9 +196,11 @@ void THTTPReqResp::ReadAnswer(CURLcode result, std::string& response) {
   }
   const int status = exchange_.Status().code;
   // A redirect the client refused to follow (to a protocol it may not use) reaches us as its 3xx.
-  if (result == CURLE_UNSUPPORTED_PROTOCOL && IsRedirect(status)) RaiseStatusError();
+  if (result == CURLE_UNSUPPORTED_PROTOCOL && http_status::IsRedirection(status)) RaiseStatusError();
   if (result != CURLE_OK) RaiseClientError(result);
-  if (status >= kFirstRedirectStatus && status != kFaultStatus) RaiseStatusError();
+  if (status >= http_status::kFirstRedirection && status != http_status::kInternalServerError) {
+    RaiseStatusError();
+  }
 
   const auto& contentType = exchange_.ContentType();
   if (!contentType) RaiseTransportError(kHeaderNotFoundError, msg::kHeaderNotFound);
@@ -218,12 +217,8 @@ void THTTPReqResp::ReadAnswer(CURLcode result, std::string& response) {
 }
 
 void THTTPReqResp::RaiseTransportError(int code, std::string_view text) const {
-  auto trimBreaks = [](std::string_view t) {
-    while (!t.empty() && (t.back() == '\r' || t.back() == '\n')) t.remove_suffix(1);
-    return t;
-  };
-  std::string_view systemText = trimBreaks(text);
-  systemText = trimBreaks(systemText.substr(0, kMaxErrorTextLength));
+  std::string_view systemText = ascii::TrimEnd(text, ascii::kLineBreaks);
+  systemText = ascii::TrimEnd(systemText.substr(0, kMaxErrorTextLength), ascii::kLineBreaks);
   std::string action = soapAction_.empty() ? std::string(msg::kEmptySoapAction) : soapAction_;
   throw ESOAPHTTPException(FormatMessage(msg::kTransportError, {std::string(systemText), url_, action}),
                            code);

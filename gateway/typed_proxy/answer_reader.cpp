@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "gateway/base/errors.h"
+#include "gateway/base/soap_envelope.h"
 #include "gateway/base/text_format.h"
 #include "gateway/typed_proxy/dom_nodes.h"
 #include "gateway/typed_proxy/proxy_messages.h"
@@ -46,8 +47,8 @@ void DropBlankText(xmlNode* root) {
 
 bool IsEnvelope(const xmlNode* root) {
   std::string_view ns = dom::NamespaceOf(root);
-  return dom::LocalName(root) == soap_names::kEnvelope &&
-         (ns == soap_names::kSoap11Envelope || ns == soap_names::kSoap12Envelope);
+  return dom::LocalName(root) == soap_envelope::kEnvelope &&
+         (ns == soap_envelope::kSoap11Namespace || ns == soap_names::kSoap12Envelope);
 }
 
 bool IsMarkedNil(const xmlNode* element, std::initializer_list<const char*> attributeNames) {
@@ -94,7 +95,7 @@ void Fill(xmlDoc* doc, xmlNode* element, const ClassInfo& resultClass, TRemotabl
 
 std::unique_ptr<TRemotable> ReadBody(xmlDoc* doc, xmlNode* body, const ClassInfo& resultClass) {
   xmlNode* first = dom::FirstChildElement(body);
-  if (first && dom::LocalName(first) == soap_names::kFault) RaiseSoapFault(doc, first);
+  if (first && dom::LocalName(first) == soap_envelope::kFault) RaiseSoapFault(doc, first);
   if (!first || dom::NextSiblingElement(first)) return nullptr;
   if (IsMarkedNil(first, {soap_names::kNil})) return nullptr;
   std::unique_ptr<TRemotable> object = resultClass.create();
@@ -112,7 +113,7 @@ std::unique_ptr<TRemotable> ReadAnswer(const ClassInfo& resultClass, std::string
   if (!IsEnvelope(envelope)) {
     throw ESOAPDomConvertError(
         FormatMessage(proxy_messages::kDocumentElementExpected,
-                      {soap_names::kSoap11Envelope, soap_names::kEnvelope,
+                      {std::string(soap_envelope::kSoap11Namespace), std::string(soap_envelope::kEnvelope),
                        std::string(dom::NamespaceOf(envelope)), std::string(dom::LocalName(envelope))}));
   }
   if (!envelope->children) throw ESOAPDomConvertError(proxy_messages::kEmptyEnvelope);
@@ -122,11 +123,11 @@ std::unique_ptr<TRemotable> ReadAnswer(const ClassInfo& resultClass, std::string
   std::unique_ptr<TRemotable> result;
   for (xmlNode* child = dom::FirstChildElement(envelope); child; child = dom::NextSiblingElement(child)) {
     std::string_view name = dom::LocalName(child);
-    if (name == soap_names::kHeader) {
+    if (name == soap_envelope::kHeader) {
       if (headerSeen) throw ESOAPDomConvertError(proxy_messages::kSecondHeaderOrBody);
       headerSeen = true;
       CheckHeaderEntries(child);
-    } else if (name == soap_names::kBody) {
+    } else if (name == soap_envelope::kBody) {
       if (bodySeen) throw ESOAPDomConvertError(proxy_messages::kSecondHeaderOrBody);
       bodySeen = true;
       result = ReadBody(doc.get(), child, resultClass);

@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "gateway/base/ascii.h"
 #include "gateway/base/errors.h"
 #include "gateway/base/text_format.h"
 #include "gateway/typed_proxy/proxy_messages.h"
@@ -162,16 +163,7 @@ xmlNode* NextSiblingElement(const xmlNode* node) {
   return nullptr;
 }
 
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
-bool IsTrueValue(std::string_view value) { return value == "1" || EqualsIgnoreCase(value, "true"); }
+bool IsTrueValue(std::string_view value) { return value == "1" || ascii::EqualsIgnoreCase(value, "true"); }
 
 std::optional<std::string> Attribute(const xmlNode* element, const char* name, const char* ns) {
   xml::XmlCharPtr value(ns ? xmlGetNsProp(element, XmlChars(name), XmlChars(ns))

@@ -18,7 +18,6 @@ std::string QualifiedName(const xmlNode* node);
 xmlNode* FirstChildElement(const xmlNode* node);
 xmlNode* NextSiblingElement(const xmlNode* node);
 
-bool EqualsIgnoreCase(std::string_view a, std::string_view b);
 // "1", or "true" in any letter case.
 bool IsTrueValue(std::string_view value);
 

@@ -3,7 +3,9 @@
 #include <string_view>
 
 #include "gateway/base/request_text.h"
+#include "gateway/base/soap_envelope.h"
 #include "gateway/typed_proxy/soap_names.h"
+#include "gateway/xml/xml_escape.h"
 
 namespace gate {
 namespace {
@@ -12,33 +14,9 @@ constexpr std::string_view kDeclaration = "<?xml version=\"1.0\"?>";
 // Room for the envelope's own markup, so that small requests never grow their buffer.
 constexpr std::size_t kEnvelopeMarkupReserve = 512;
 
-void AppendEscaped(std::string& out, std::string_view text, bool inAttribute) {
-  std::size_t plain = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    std::string_view entity;
-    switch (text[i]) {
-      case '&':
-        entity = "&amp;";
-        break;
-      case '<':
-        entity = "&lt;";
-        break;
-      case '>':
-        entity = "&gt;";
-        break;
-      case '"':
-        entity = inAttribute ? "&quot;" : std::string_view();
-        break;
-      default:
-        break;
-    }
-    if (entity.empty()) continue;
-    out.append(text, plain, i - plain);
-    out += entity;
-    plain = i + 1;
-  }
-  out.append(text, plain, text.size() - plain);
-}
+// Control characters never reach the text (CheckRequestText refuses them) and are not touched.
+constexpr xml::XmlEscapeRules kTextEscaping{.entityCharacters = "&<>"};
+constexpr xml::XmlEscapeRules kAttributeEscaping{.entityCharacters = "&<>\""};
 
 void AppendNamespaceDeclaration(std::string& out, std::string_view prefix, std::string_view ns) {
   out += " xmlns";
@@ -47,14 +25,14 @@ void AppendNamespaceDeclaration(std::string& out, std::string_view prefix, std::
     out += prefix;
   }
   out += "=\"";
-  AppendEscaped(out, ns, true);
+  xml::AppendEscaped(out, ns, kAttributeEscaping);
   out += '"';
 }
 
 }  // namespace
 
 std::string WriteRequest(const ClassInfo& requestClass, const TRemotable& request) {
-  const std::string_view env = soap_names::kEnvelopePrefix;
+  const std::string_view env = soap_envelope::kPrefix;
   std::string out;
   out.reserve(kEnvelopeMarkupReserve);
   out += kDeclaration;
@@ -62,14 +40,14 @@ std::string WriteRequest(const ClassInfo& requestClass, const TRemotable& reques
   out += '<';
   out += env;
   out += ':';
-  out += soap_names::kEnvelope;
-  AppendNamespaceDeclaration(out, env, soap_names::kSoap11Envelope);
+  out += soap_envelope::kEnvelope;
+  AppendNamespaceDeclaration(out, env, soap_envelope::kSoap11Namespace);
   AppendNamespaceDeclaration(out, "xsd", soap_names::kXmlSchema);
   AppendNamespaceDeclaration(out, "xsi", soap_names::kXmlSchemaInstance);
   out += "><";
   out += env;
   out += ':';
-  out += soap_names::kBody;
+  out += soap_envelope::kBody;
   out += '>';
 
   out += '<';
@@ -87,7 +65,7 @@ std::string WriteRequest(const ClassInfo& requestClass, const TRemotable& reques
       continue;
     }
     out += '>';
-    AppendEscaped(out, value, false);
+    xml::AppendEscaped(out, value, kTextEscaping);
     out += "</";
     out += property.name;
     out += '>';
@@ -99,11 +77,11 @@ std::string WriteRequest(const ClassInfo& requestClass, const TRemotable& reques
   out += "</";
   out += env;
   out += ':';
-  out += soap_names::kBody;
+  out += soap_envelope::kBody;
   out += "></";
   out += env;
   out += ':';
-  out += soap_names::kEnvelope;
+  out += soap_envelope::kEnvelope;
   out += '>';
   return out;
 }

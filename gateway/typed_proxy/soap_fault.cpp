@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "gateway/base/ascii.h"
 #include "gateway/base/errors.h"
+#include "gateway/base/soap_envelope.h"
 #include "gateway/typed_proxy/dom_nodes.h"
 #include "gateway/typed_proxy/soap_names.h"
 
@@ -16,13 +18,13 @@ void RaiseSoapFault(xmlDoc* doc, xmlNode* fault) {
   // Names in any letter case; of repeated ones the last counts.
   for (xmlNode* child = dom::FirstChildElement(fault); child; child = dom::NextSiblingElement(child)) {
     std::string_view name = dom::LocalName(child);
-    if (dom::EqualsIgnoreCase(name, soap_names::kFaultCode)) {
+    if (ascii::EqualsIgnoreCase(name, soap_names::kFaultCode)) {
       faultCode = child;
-    } else if (dom::EqualsIgnoreCase(name, soap_names::kFaultString)) {
+    } else if (ascii::EqualsIgnoreCase(name, soap_envelope::kFaultString)) {
       faultString = child;
-    } else if (dom::EqualsIgnoreCase(name, soap_names::kFaultActor)) {
+    } else if (ascii::EqualsIgnoreCase(name, soap_names::kFaultActor)) {
       faultActor = child;
-    } else if (dom::EqualsIgnoreCase(name, soap_names::kDetail)) {
+    } else if (ascii::EqualsIgnoreCase(name, soap_names::kDetail)) {
       detail = child;
     }
   }

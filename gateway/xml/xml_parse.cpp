@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "gateway/base/ascii.h"
 #include "gateway/base/errors.h"
 #include "gateway/base/text_format.h"
 
@@ -16,9 +17,8 @@ constexpr std::size_t kSourceLineExcerpt = 40;
 constexpr const char* kDoctypeRefused = "Document type declarations are not allowed";
 constexpr const char* kInvalidXml = "Invalid XML";
 
-std::string TrimLineBreaks(std::string text) {
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-  return text;
+std::string TrimLineBreaks(std::string_view text) {
+  return std::string(ascii::TrimEnd(text, ascii::kLineBreaks));
 }
 
 struct ParseGuard {

@@ -1,5 +1,6 @@
 #include "app/core/upo_form.h"
 
+#include "gateway/https/el_win_cert_storage.h"
 #include "gateway/https/server_certificate_check.h"
 
 namespace app {
@@ -13,14 +14,16 @@ constexpr const char* kUnknownStatus = "?";
 UpoForm::UpoForm(FormControls& controls, FormSettings settings)
     : controls_(controls),
       settings_(std::move(settings)),
-      elWinCertStorage1_(settings_.trustFile),
+      elWinCertStorage1_(std::make_unique<gate::TElWinCertStorage>(settings_.trustFile)),
       elHTTPSClient1_(settings_.httpsLimits) {
-  elHTTPSClient1_.SetCertStorage(&elWinCertStorage1_);
+  elHTTPSClient1_.SetCertStorage(elWinCertStorage1_.get());
   elHTTPSClient1_.SetOnCertificateValidate(
       [this](gate::TElHTTPSClient& sender, X509* certificate, bool& validate) {
         ElHTTPSClient1CertificateValidate(sender, certificate, validate);
       });
 }
+
+UpoForm::~UpoForm() = default;
 
 void UpoForm::ElHTTPSClient1CertificateValidate(gate::TElHTTPSClient& sender, X509* certificate,
                                                 bool& validate) {

@@ -2,13 +2,13 @@
 // The part of the main window that the window program and the console tool share: the state
 // switch, the endpoint choice, the log, and the components that live as long as the window.
 
+#include <memory>
 #include <string>
 
 #include "app/core/form_controls.h"
 #include "app/upo_document/upo_document.h"
 #include "gateway/base/gateway_hosts.h"
 #include "gateway/https/el_https_client.h"
-#include "gateway/https/el_win_cert_storage.h"
 #include "gateway/transport/transport_options.h"
 
 namespace app {
@@ -26,6 +26,7 @@ struct FormSettings {
 class UpoForm {
  public:
   UpoForm(FormControls& controls, FormSettings settings);
+  ~UpoForm();
   UpoForm(const UpoForm&) = delete;
   UpoForm& operator=(const UpoForm&) = delete;
 
@@ -38,7 +39,7 @@ class UpoForm {
   void LogLine(const std::string& text);
 
   UpoDocument& XMLDocument1() { return xmlDocument1_; }
-  gate::TElWinCertStorage& ElWinCertStorage1() { return elWinCertStorage1_; }
+  gate::TElWinCertStorage& ElWinCertStorage1() { return *elWinCertStorage1_; }
   gate::TElHTTPSClient& ElHTTPSClient1() { return elHTTPSClient1_; }
   // Decides on each certificate of the gateway's chain during the HTTPS client's handshake.
   void ElHTTPSClient1CertificateValidate(gate::TElHTTPSClient& sender, X509* certificate, bool& validate);
@@ -51,7 +52,9 @@ class UpoForm {
   FormControls& controls_;
   FormSettings settings_;
   UpoDocument xmlDocument1_;
-  gate::TElWinCertStorage elWinCertStorage1_;
+  // Held apart so that the window's and the console's code does not see OpenSSL's headers;
+  // declared before the client, which points at it until the client is gone.
+  std::unique_ptr<gate::TElWinCertStorage> elWinCertStorage1_;
   gate::TElHTTPSClient elHTTPSClient1_;
 };
 

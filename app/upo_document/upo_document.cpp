@@ -8,10 +8,23 @@
 #include "app/upo_document/replacing_file.h"
 #include "app/upo_document/tree_writer.h"
 #include "app/upo_document/upo_document_texts.h"
+#include "app/upo_document/xml_declaration.h"
 #include "gateway/base/errors.h"
 #include "gateway/xml/xml_parse.h"
+#include "gateway/xml/xml_ptr.h"
 
 namespace app {
+
+struct UpoDocument::Impl {
+  // The line list, kept joined (each line followed by CR LF): that is the form in which it is
+  // parsed and read, and a 20 MiB UPO would otherwise cost a string per line.
+  std::string text;
+  gate::xml::DocPtr tree;  // present while active; may be an empty document
+  // The tree's XML declaration; libxml2 keeps none as a node, and with the text read as UTF-8
+  // whatever it declares, it does not keep the declared encoding either.
+  XmlDeclaration declaration;
+};
+
 namespace {
 
 // Whitespace-only text is kept: it is part of the content the Ministry signed. The UPO text is
@@ -81,73 +94,77 @@ void MarkAsUtf8(xmlDoc& tree) {
 
 }  // namespace
 
-UpoDocument::UpoDocument() : text_(JoinedCrLfLines(upo_texts::kInitialText)) {}
+UpoDocument::UpoDocument() : impl_(std::make_unique<Impl>()) {
+  impl_->text = JoinedCrLfLines(upo_texts::kInitialText);
+}
+
+UpoDocument::~UpoDocument() = default;
 
 void UpoDocument::SetXML(std::string_view text) {
   SetActive(false);
-  text_ = JoinedCrLfLines(text);
+  impl_->text = JoinedCrLfLines(text);
 }
 
 void UpoDocument::SetActive(bool active) {
   if (active == Active()) return;
   if (!active) {
-    tree_.reset();
-    declaration_ = {};
+    impl_->tree.reset();
+    impl_->declaration = {};
     return;
   }
-  if (text_.empty()) {
+  if (impl_->text.empty()) {
     gate::xml::DocPtr empty(xmlNewDoc(gate::xml::XmlChars(upo_texts::kDefaultVersion.data())));
     if (!empty) throw std::bad_alloc();
     MarkAsUtf8(*empty);
-    declaration_ = {};
-    tree_ = std::move(empty);
+    impl_->declaration = {};
+    impl_->tree = std::move(empty);
     return;
   }
-  gate::xml::DocPtr parsed = gate::xml::ParseDocument(text_, kUpoParseOptions);
+  gate::xml::DocPtr parsed = gate::xml::ParseDocument(impl_->text, kUpoParseOptions);
   MarkAsUtf8(*parsed);
-  declaration_ = ReadXmlDeclaration(text_);
-  tree_ = std::move(parsed);
+  impl_->declaration = ReadXmlDeclaration(impl_->text);
+  impl_->tree = std::move(parsed);
 }
 
-bool UpoDocument::Active() const { return tree_ != nullptr; }
+bool UpoDocument::Active() const { return impl_->tree != nullptr; }
 
 void UpoDocument::SetEncoding(std::string_view name) {
   if (!Active()) throw gate::Exception(upo_texts::kNoActiveDocument);
   XmlDeclaration rewritten;
   rewritten.present = true;
-  rewritten.version =
-      declaration_.version.empty() ? std::string(upo_texts::kDefaultVersion) : declaration_.version;
+  rewritten.version = impl_->declaration.version.empty() ? std::string(upo_texts::kDefaultVersion)
+                                                         : impl_->declaration.version;
   rewritten.encoding = std::string(name);
-  rewritten.standalone = declaration_.standalone;
-  declaration_ = std::move(rewritten);
+  rewritten.standalone = impl_->declaration.standalone;
+  impl_->declaration = std::move(rewritten);
 }
 
 const std::string& UpoDocument::XML() {
   if (Active()) {
     std::string refilled;
     // The serialisation is about as long as the text it was parsed from.
-    refilled.reserve(text_.capacity());
+    refilled.reserve(impl_->text.capacity());
     CrLfTextSink sink(refilled);
-    WriteTree(*tree_, declaration_, TreeEncoding::kUtf8, sink);
+    WriteTree(*impl_->tree, impl_->declaration, TreeEncoding::kUtf8, sink);
     sink.Finish();
-    text_ = std::move(refilled);
+    impl_->text = std::move(refilled);
   }
-  return text_;
+  return impl_->text;
 }
 
 void UpoDocument::SaveToFile(const std::string& path) const {
   if (!Active()) throw gate::Exception(upo_texts::kNoActiveDocument);
   ReplacingFile file(path);
-  if (!WriteTree(*tree_, declaration_, TreeEncoding::kDeclared, file)) file.RaiseWriteFailure();
+  if (!WriteTree(*impl_->tree, impl_->declaration, TreeEncoding::kDeclared, file)) file.RaiseWriteFailure();
   file.Commit();
 }
 
 std::string UpoDocument::FileBytes() const {
   if (!Active()) throw gate::Exception(upo_texts::kNoActiveDocument);
   std::string bytes;
-  bytes.reserve(text_.size());
+  bytes.reserve(impl_->text.size());
   ByteStringSink sink(bytes);
-  WriteTree(*tree_, declaration_, TreeEncoding::kDeclared, sink);
+  WriteTree(*impl_->tree, impl_->declaration, TreeEncoding::kDeclared, sink);
   sink.Finish();
   return bytes;
 }

@@ -1,17 +1,16 @@
 #pragma once
 // The UPO document (`XMLDocument1`): the last UPO loaded, its XML text and its file. Links no Qt.
 
+#include <memory>
 #include <string>
 #include <string_view>
-
-#include "app/upo_document/xml_declaration.h"
-#include "gateway/xml/xml_ptr.h"
 
 namespace app {
 
 class UpoDocument {
  public:
   UpoDocument();  // inactive, text "<test/>"
+  ~UpoDocument();
   UpoDocument(const UpoDocument&) = delete;
   UpoDocument& operator=(const UpoDocument&) = delete;
 
@@ -32,13 +31,9 @@ class UpoDocument {
   std::string FileBytes() const;
 
  private:
-  // The line list, kept joined (each line followed by CR LF): that is the form in which it is
-  // parsed and read, and a 20 MiB UPO would otherwise cost a string per line.
-  std::string text_;
-  gate::xml::DocPtr tree_;  // present while active; may be an empty document
-  // The tree's XML declaration; libxml2 keeps none as a node, and with the text read as UTF-8
-  // whatever it declares, it does not keep the declared encoding either.
-  XmlDeclaration declaration_;
+  // The tree is the XML library's; its headers stay out of the window's and the console's code.
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
 };
 
 // The load sequence both request commands run on a received UPO text.

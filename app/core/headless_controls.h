@@ -42,6 +42,8 @@ class HeadlessControls : public FormControls {
 
   // The UPO-received state is the one in which "Save UPO" is enabled.
   bool UpoReceived() const { return saveUpoEnabled_; }
+  // Whether "requestUPO / RIO" and "requestUPO / Soap" could be pressed: the ready state.
+  bool RequestButtonsEnabled() const { return requestButtonsEnabled_; }
   const std::string& StatusText() const { return status_; }
   std::vector<std::string> MemoLines() const;
   // The memo's lines joined by "\n", without a line break after the last.

@@ -39,12 +39,10 @@ class UpoForm {
   void LogLine(const std::string& text);
 
   UpoDocument& XMLDocument1() { return xmlDocument1_; }
-  gate::TElWinCertStorage& ElWinCertStorage1() { return *elWinCertStorage1_; }
   gate::TElHTTPSClient& ElHTTPSClient1() { return elHTTPSClient1_; }
   // Decides on each certificate of the gateway's chain during the HTTPS client's handshake.
   void ElHTTPSClient1CertificateValidate(gate::TElHTTPSClient& sender, X509* certificate, bool& validate);
   FormControls& Controls() { return controls_; }
-  const FormSettings& Settings() const { return settings_; }
   // How the typed road's transport is set up for this window.
   gate::TransportOptions TypedTransportOptions() const;
 

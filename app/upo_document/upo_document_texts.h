@@ -10,7 +10,6 @@ namespace app::upo_texts {
 inline constexpr std::string_view kInitialText = "<test/>";
 inline constexpr std::string_view kUtf8 = "UTF-8";
 inline constexpr std::string_view kDefaultVersion = "1.0";
-inline constexpr std::string_view kLineBreak = "\r\n";
 
 inline constexpr const char* kNoActiveDocument = "No active document";
 inline constexpr const char* kUnsupportedEncoding = "Unsupported encoding \"%s\"";

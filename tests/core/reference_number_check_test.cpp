@@ -88,6 +88,7 @@ TEST_P(RefusedReferenceNumber, NothingIsSentAndThePositionIsNamed) {
     EXPECT_EQ(shown, std::vector<std::string>{c.fault == Fault::Character ? message + "." : message});
   }
   EXPECT_FALSE(controls.UpoReceived());
+  EXPECT_TRUE(controls.RequestButtonsEnabled());
   EXPECT_EQ(controls.StatusText(), "?");
   EXPECT_TRUE(gateway.Requests().empty());
   EXPECT_EQ(gateway.Connections(), 0);

@@ -108,6 +108,7 @@ class RioOutcomes : public RioCommandTest, public testing::WithParamInterface<Ou
 TEST_P(RioOutcomes, EachAnswerLeavesTheWindowReadyWithItsLog) {
   Press(GetParam().reaction);
   EXPECT_FALSE(controls.UpoReceived());
+  EXPECT_TRUE(controls.RequestButtonsEnabled());
   EXPECT_EQ(controls.StatusText(), GetParam().status);
   EXPECT_EQ(controls.StatusOpisText(), GetParam().statusOpis);
   std::vector<std::string> expected = GetParam().memo;
@@ -192,9 +193,11 @@ TEST_F(RioCommandTest, FailuresAfterAReceivedUpoKeepTheDocumentUntilTheNextLoad)
   const std::string upo = testgw::SampleUpo();
   Press(Reaction::Reply(testgw::RequestUpoHttpAnswer(upo, 200, "OK")));
   ASSERT_TRUE(controls.UpoReceived());
+  EXPECT_FALSE(controls.RequestButtonsEnabled());
   const std::string shown = form.XMLDocument1().XML();
   Press(Reaction::Reply(XmlAnswer(500, testgw::FaultEnvelope("Serwer zajęty"))));
   EXPECT_FALSE(controls.UpoReceived());
+  EXPECT_TRUE(controls.RequestButtonsEnabled());
   EXPECT_TRUE(form.XMLDocument1().Active());
   EXPECT_EQ(form.XMLDocument1().XML(), shown);
 }

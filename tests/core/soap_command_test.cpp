@@ -98,6 +98,7 @@ class SoapOutcomes : public SoapCommandTest, public testing::WithParamInterface<
 TEST_P(SoapOutcomes, WindowShowsWhatTheAnswerHolds) {
   EXPECT_EQ(Press(Reaction::Reply(GetParam().answer)), GetParam().error);
   EXPECT_FALSE(controls.UpoReceived());
+  EXPECT_TRUE(controls.RequestButtonsEnabled());
   EXPECT_EQ(controls.StatusText(), GetParam().status);
   EXPECT_EQ(controls.StatusOpisText(), GetParam().statusOpis);
   EXPECT_EQ(controls.MemoText(), GetParam().memo);

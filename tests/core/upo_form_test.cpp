@@ -22,6 +22,7 @@ TEST_F(UpoFormTest, ReadyStateResetsStatusAndMemo) {
   controls.SetStatusText("200");
   form.SetUpoState(false);
   EXPECT_FALSE(controls.UpoReceived());
+  EXPECT_TRUE(controls.RequestButtonsEnabled());
   EXPECT_EQ(controls.StatusText(), "?");
   EXPECT_EQ(controls.StatusOpisText(), "?");
   EXPECT_TRUE(controls.MemoLines().empty());
@@ -33,6 +34,7 @@ TEST_F(UpoFormTest, UpoReceivedStateReplacesTheLogWithTheDocumentText) {
   controls.SetStatusText("200");
   form.SetUpoState(true);
   EXPECT_TRUE(controls.UpoReceived());
+  EXPECT_FALSE(controls.RequestButtonsEnabled());
   EXPECT_EQ(controls.StatusText(), "200");
   EXPECT_EQ(controls.MemoText(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a>\n  <b/>\n</a>");
 }

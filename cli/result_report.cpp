@@ -4,6 +4,8 @@
 
 #include <ostream>
 
+#include "cli/tool_name.h"
+
 namespace cli {
 namespace {
 
@@ -33,7 +35,7 @@ void ReportForPeople(const FetchResult& result, bool logAlreadyShown, std::ostre
     if (result.saved) out << '\t' << *result.saved;
     out << '\n';
   } else {
-    err << "upo-fetch: " << result.refId << ": no UPO received (status " << result.status << ")\n";
+    err << kToolName << ": " << result.refId << ": no UPO received (status " << result.status << ")\n";
     if (result.error) {
       err << "  " << *result.error << '\n';
     } else if (!logAlreadyShown && !result.memo.empty()) {
@@ -46,8 +48,12 @@ void ReportForPeople(const FetchResult& result, bool logAlreadyShown, std::ostre
       }
     }
   }
+  ReportSaveError(result, err);
+}
+
+void ReportSaveError(const FetchResult& result, std::ostream& err) {
   if (result.saveError) {
-    err << "upo-fetch: " << result.refId << ": cannot save the UPO: " << *result.saveError << '\n';
+    err << kToolName << ": " << result.refId << ": cannot save the UPO: " << *result.saveError << '\n';
   }
 }
 

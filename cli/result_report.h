@@ -15,4 +15,8 @@ std::string JsonLine(const FetchResult& result);
 // what went wrong on `err`.
 void ReportForPeople(const FetchResult& result, bool logAlreadyShown, std::ostream& out, std::ostream& err);
 
+// "upo-fetch: REFID: cannot save the UPO: WHY" on `err` when the UPO could not be saved; the JSON
+// line has no key for it.
+void ReportSaveError(const FetchResult& result, std::ostream& err);
+
 }  // namespace cli

@@ -4,9 +4,11 @@
 #include <iostream>
 #include <optional>
 
+#include "cli/create_failure_notice.h"
 #include "cli/fetch_options.h"
 #include "cli/fetch_session.h"
 #include "cli/result_report.h"
+#include "cli/tool_name.h"
 #include "gateway/contract/gate_service.h"
 
 namespace {
@@ -23,11 +25,12 @@ int main(int argc, char** argv) {
   const cli::FetchOptions& options = *parsed.options;
 
   gate::RegisterGateService();
+  cli::CreateFailureNotice createFailureNotice(std::cerr);
   std::optional<cli::FetchSession> session;
   try {
     session.emplace(options, options.verbose ? &std::cerr : nullptr);
   } catch (const std::exception& error) {  // a trust file that cannot be read, for one
-    std::cerr << "upo-fetch: " << error.what() << '\n';
+    std::cerr << cli::kToolName << ": " << error.what() << '\n';
     return kSomeNotReceived;
   }
   // One UPO and nowhere to save it: its bytes are the data, so `upo-fetch REF > upo.xml` works.
@@ -35,12 +38,12 @@ int main(int argc, char** argv) {
 
   int exitCode = kAllReceived;
   for (const std::string& refId : options.refIds) {
+    createFailureNotice.SetRefId(refId);
     cli::FetchResult result = session->Fetch(refId);
     if (!result.upoReceived || result.saveError) exitCode = kSomeNotReceived;
     if (options.json) {
       std::cout << cli::JsonLine(result) << '\n' << std::flush;
-      if (result.saveError)
-        std::cerr << "upo-fetch: " << refId << ": cannot save the UPO: " << *result.saveError << '\n';
+      cli::ReportSaveError(result, std::cerr);
     } else if (upoToStdout && result.upoReceived) {
       session->WriteUpo(std::cout);
       std::cout.flush();
@@ -50,7 +53,7 @@ int main(int argc, char** argv) {
   }
   // Whatever did not reach standard output (a full disk, a closed pipe) is data lost.
   if (!std::cout.flush()) {
-    std::cerr << "upo-fetch: cannot write to standard output\n";
+    std::cerr << cli::kToolName << ": cannot write to standard output\n";
     return kSomeNotReceived;
   }
   return exitCode;

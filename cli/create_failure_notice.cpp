@@ -1,0 +1,37 @@
+#include "cli/create_failure_notice.h"
+
+#include <ostream>
+
+#include "cli/tool_name.h"
+#include "gateway/typed_proxy/gate_proxy.h"
+
+namespace cli {
+namespace {
+
+constexpr std::string_view kLineBreaks = "\r\n";
+
+}  // namespace
+
+std::string CreateFailureLine(std::string_view refId, std::string_view notice) {
+  std::string line;
+  line.append(kToolName).append(": ").append(refId).append(": ");
+  for (std::size_t at = 0; at < notice.size();) {
+    const std::size_t lineBreak = notice.find_first_of(kLineBreaks, at);
+    line.append(notice.substr(at, lineBreak - at));
+    if (lineBreak == std::string_view::npos) break;
+    at = notice.find_first_not_of(kLineBreaks, lineBreak);
+    if (at == std::string_view::npos) break;
+    line += ' ';
+  }
+  return line;
+}
+
+CreateFailureNotice::CreateFailureNotice(std::ostream& err) : err_(err) {
+  gate::SetGateProxyCreateFailureNotifier([this](const std::string& notice) {
+    err_ << CreateFailureLine(refId_, notice) << '\n' << std::flush;
+  });
+}
+
+CreateFailureNotice::~CreateFailureNotice() { gate::SetGateProxyCreateFailureNotifier({}); }
+
+}  // namespace cli

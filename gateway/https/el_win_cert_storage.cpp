@@ -19,12 +19,6 @@ namespace {
 // Where Debian-like systems keep the bundle of trusted roots; OpenSSL's own default comes after.
 constexpr const char* kSystemBundle = "/etc/ssl/certs/ca-certificates.crt";
 
-struct OpenSslFree {
-  void operator()(void* memory) const noexcept { OPENSSL_free(memory); }
-};
-using OpenSslText = std::unique_ptr<char, OpenSslFree>;
-using OpenSslBytes = std::unique_ptr<unsigned char, OpenSslFree>;
-
 std::string SystemBundlePath() {
   std::error_code error;
   for (std::string candidate : {std::string(kSystemBundle), std::string(X509_get_default_cert_file())}) {
@@ -60,8 +54,8 @@ void TElWinCertStorage::LoadPemFile(const std::string& path) {
     long length = 0;
     long before = BIO_tell(file.get());
     int ok = PEM_read_bio(file.get(), &rawName, &rawHeader, &rawData, &length);
-    OpenSslText name(rawName), header(rawHeader);
-    OpenSslBytes data(rawData);
+    ossl::OpenSslMemoryPtr<char> name(rawName), header(rawHeader);
+    ossl::OpenSslMemoryPtr<unsigned char> data(rawData);
     if (ok != 1) {
       unsigned long error = ERR_peek_last_error();
       ERR_clear_error();

@@ -82,25 +82,10 @@ struct AddrInfoDeleter {
   void operator()(addrinfo* info) const noexcept { freeaddrinfo(info); }
 };
 
-class UniqueFd {
- public:
-  explicit UniqueFd(int fd) : fd_(fd) {}
-  ~UniqueFd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  UniqueFd(const UniqueFd&) = delete;
-  UniqueFd& operator=(const UniqueFd&) = delete;
-  int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
-
 }  // namespace
 
 long SocketIo::Send(const char* data, std::size_t size) {
-  ssize_t sent = ::send(fd, data, size, MSG_NOSIGNAL);
+  ssize_t sent = ::send(socket.get(), data, size, MSG_NOSIGNAL);
   if (sent < 0) {
     lastErrno = errno;
     return -1;
@@ -111,7 +96,7 @@ long SocketIo::Send(const char* data, std::size_t size) {
 }
 
 long SocketIo::Receive(char* data, std::size_t size) {
-  ssize_t got = ::recv(fd, data, size, 0);
+  ssize_t got = ::recv(socket.get(), data, size, 0);
   if (got < 0) {
     lastErrno = errno;
     return -1;
@@ -136,7 +121,7 @@ HttpsConnection::HttpsConnection(const HttpsUrl& url, SSL_CTX* tlsContext, std::
     if (tlsContext) Handshake(tlsContext, url, Within(Clock::now() + timeout_));
   } catch (...) {
     ssl_.reset();
-    if (io_.fd >= 0) ::close(io_.fd);
+    io_.socket.reset();
     if (RequestDeadlinePassed()) TimedOut();
     throw;
   }
@@ -149,8 +134,8 @@ HttpsConnection::~HttpsConnection() {
     SSL_shutdown(ssl_.get());
   }
   ERR_clear_error();
+  // The TLS layer goes before the socket it writes to.
   ssl_.reset();
-  if (io_.fd >= 0) ::close(io_.fd);
 }
 
 void HttpsConnection::Connect(const HttpsUrl& url, Clock::time_point deadline) {
@@ -163,42 +148,41 @@ void HttpsConnection::Connect(const HttpsUrl& url, Clock::time_point deadline) {
   std::unique_ptr<addrinfo, AddrInfoDeleter> addresses(found);
 
   for (addrinfo* address = addresses.get(); address; address = address->ai_next) {
-    UniqueFd fd(::socket(address->ai_family, address->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
-                         address->ai_protocol));
-    if (fd.get() < 0) continue;
-    io_.fd = fd.get();
-    if (::connect(fd.get(), address->ai_addr, address->ai_addrlen) != 0) {
+    io_.socket.reset(::socket(address->ai_family, address->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
+                              address->ai_protocol));
+    const int fd = io_.socket.get();
+    if (fd < 0) continue;
+    if (::connect(fd, address->ai_addr, address->ai_addrlen) != 0) {
       if (errno != EINPROGRESS || !WaitReady(POLLOUT, deadline)) {
-        io_.fd = -1;
+        io_.socket.reset();
         if (Clock::now() >= deadline) break;
         continue;
       }
       int error = 0;
       socklen_t length = sizeof(error);
-      if (getsockopt(fd.get(), SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0) {
-        io_.fd = -1;
+      if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0) {
+        io_.socket.reset();
         continue;
       }
     }
     // The request goes out in one write; small TLS records must not wait for acknowledgements.
     int one = 1;
-    setsockopt(fd.get(), IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
-    io_.fd = fd.release();
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
     io_.lastActivity = Clock::now();
     return;
   }
+  io_.socket.reset();
   ConnectFailed();
 }
 
 void HttpsConnection::Handshake(SSL_CTX* tlsContext, const HttpsUrl& url, Clock::time_point deadline) {
   ssl_.reset(SSL_new(tlsContext));
-  BIO* bio = BIO_new(SocketBioMethod());
-  if (!ssl_ || !bio) {
-    BIO_free(bio);
-    ConnectFailed();
-  }
-  BIO_set_data(bio, &io_);
-  SSL_set_bio(ssl_.get(), bio, bio);
+  ossl::BioPtr bio(BIO_new(SocketBioMethod()));
+  if (!ssl_ || !bio) ConnectFailed();
+  BIO_set_data(bio.get(), &io_);
+  // One BIO for both directions: the connection takes over the one reference.
+  BIO* socketBio = bio.release();
+  SSL_set_bio(ssl_.get(), socketBio, socketBio);
   // Server name indication carries host names only; an IP literal is not sent in it.
   if (!url.HostIsIpLiteral() && SSL_set_tlsext_host_name(ssl_.get(), url.host.c_str()) != 1) ConnectFailed();
   SSL_set_connect_state(ssl_.get());
@@ -216,7 +200,7 @@ bool HttpsConnection::WaitReady(short events, Clock::time_point deadline) const 
     auto now = Clock::now();
     if (now >= deadline) return false;
     auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
-    pollfd watched{io_.fd, events, 0};
+    pollfd watched{io_.socket.get(), events, 0};
     int ready = ::poll(&watched, 1, static_cast<int>(std::min<long long>(left, INT_MAX)));
     if (ready > 0) return true;
     if (ready < 0 && errno != EINTR) return true;  // the next call on the socket reports the error
@@ -305,7 +289,7 @@ std::size_t HttpsConnection::ReadSome(char* buffer, std::size_t size) {
 
 bool HttpsConnection::IsIdle() const {
   if (!sound_ || (ssl_ && SSL_has_pending(ssl_.get()))) return false;
-  pollfd watched{io_.fd, POLLIN | POLLRDHUP, 0};
+  pollfd watched{io_.socket.get(), POLLIN | POLLRDHUP, 0};
   return ::poll(&watched, 1, 0) == 0;
 }
 

@@ -13,6 +13,7 @@
 #include "gateway/https/byte_source.h"
 #include "gateway/https/https_url.h"
 #include "gateway/https/openssl_ptr.h"
+#include "gateway/https/unique_fd.h"
 
 namespace gate::https {
 
@@ -54,7 +55,7 @@ class HttpsConnection : public ByteSource {
 
   // The socket's end of the read and write calls; public for the TLS layer's I/O callbacks.
   struct SocketIo {
-    int fd = -1;
+    UniqueFd socket;
     std::uint64_t bytesWritten = 0;
     Clock::time_point lastActivity = Clock::now();
     bool eof = false;

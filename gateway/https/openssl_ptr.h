@@ -2,6 +2,7 @@
 // Owning handles for the OpenSSL objects of the HTTPS client and its certificate storage.
 
 #include <openssl/bio.h>
+#include <openssl/crypto.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
@@ -25,6 +26,13 @@ using X509StorePtr = std::unique_ptr<X509_STORE, Deleter<X509_STORE_free>>;
 using X509StoreCtxPtr = std::unique_ptr<X509_STORE_CTX, Deleter<X509_STORE_CTX_free>>;
 using BioPtr = std::unique_ptr<BIO, Deleter<BIO_free_all>>;
 using BioMethodPtr = std::unique_ptr<BIO_METHOD, Deleter<BIO_meth_free>>;
+
+// Memory that OpenSSL handed out (PEM names, headers and data); OPENSSL_free is a macro.
+struct OpenSslFreeDeleter {
+  void operator()(void* memory) const noexcept { OPENSSL_free(memory); }
+};
+template <typename T>
+using OpenSslMemoryPtr = std::unique_ptr<T, OpenSslFreeDeleter>;
 
 // A certificate stack that does not own its certificates.
 struct X509StackDeleter {

@@ -22,11 +22,6 @@ using xml::XmlChars;
 constexpr const char* kMarkupEncoding = "UTF-8";
 constexpr int kWriteFailed = -1;
 
-struct OutputBufferDeleter {
-  void operator()(xmlOutputBuffer* buffer) const noexcept { xmlOutputBufferClose(buffer); }
-};
-using OutputBufferPtr = std::unique_ptr<xmlOutputBuffer, OutputBufferDeleter>;
-
 int AppendToString(void* context, const char* bytes, int length) {
   try {
     static_cast<std::string*>(context)->append(bytes, static_cast<std::size_t>(length));
@@ -63,7 +58,7 @@ class MarkupWriter {
 
  private:
   xmlDoc* doc_;
-  OutputBufferPtr buffer_;
+  xml::OutputBufferPtr buffer_;
 };
 
 constexpr std::string_view kXmlPrefix = "xml";  // bound by the XML specification, never declared

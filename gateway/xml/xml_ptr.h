@@ -3,6 +3,7 @@
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <libxml/xmlIO.h>
 #include <libxml/xmlsave.h>
 
 #include <memory>
@@ -33,6 +34,13 @@ struct NodeDeleter {
   void operator()(xmlNode* node) const noexcept { xmlFreeNode(node); }
 };
 using NodePtr = std::unique_ptr<xmlNode, NodeDeleter>;
+
+// Closing flushes: where the flush can fail, close with xmlOutputBufferClose(ptr.release()) and
+// check its result.
+struct OutputBufferDeleter {
+  void operator()(xmlOutputBuffer* buffer) const noexcept { xmlOutputBufferClose(buffer); }
+};
+using OutputBufferPtr = std::unique_ptr<xmlOutputBuffer, OutputBufferDeleter>;
 
 inline const char* Chars(const xmlChar* text) { return reinterpret_cast<const char*>(text); }
 inline const xmlChar* XmlChars(const char* text) { return reinterpret_cast<const xmlChar*>(text); }

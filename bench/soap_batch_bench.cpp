@@ -4,14 +4,14 @@
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
-#include <memory>
-
 #include "app/core/headless_controls.h"
 #include "app/core/soap_command.h"
 #include "app/core/upo_form.h"
 #include "gateway/base/gateway_hosts.h"
 #include "gateway/soap/el_xml_soap_client.h"
+#include "gateway/transport/curl_handles.h"
 #include "tests/support/gateway_answers.h"
+#include "tests/support/local_gateway_settings.h"
 #include "tests/support/test_gateway.h"
 
 namespace {
@@ -30,18 +30,10 @@ void EnqueueBatch(testgw::TestGateway& gateway) {
   gateway.Enqueue(std::move(reactions));
 }
 
-app::FormSettings LocalSettings(const std::string& url) {
-  app::FormSettings settings;
-  settings.productionUrl = url;
-  settings.testUrl = url;
-  settings.trustFile = testgw::TestPki::Get().rootCaFile;
-  return settings;
-}
-
 void BM_SoapRoadBatch(benchmark::State& state) {
   testgw::TestGateway gateway;
   app::HeadlessControls controls;
-  app::UpoForm form(controls, LocalSettings(gateway.Url()));
+  app::UpoForm form(controls, testgw::LocalGatewaySettings(gateway.Url()));
   controls.SetIdxText("3a7c1d0e9b8f4a6d2c5e7f8a9b0c1d2e");
   for (auto _ : state) {
     state.PauseTiming();
@@ -57,13 +49,6 @@ void BM_SoapRoadBatch(benchmark::State& state) {
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_SoapRoadBatch)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-struct CurlDeleter {
-  void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
-};
-struct SlistDeleter {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
 
 std::size_t Collect(char* data, std::size_t size, std::size_t count, void* sink) {
   static_cast<std::string*>(sink)->append(data, size * count);
@@ -82,8 +67,8 @@ void BM_CurlKeptAliveBatch(benchmark::State& state) {
   client.GenerateMessage();
   const std::string body = client.SerializeMessage();
 
-  std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
-  std::unique_ptr<curl_slist, SlistDeleter> headers;
+  gate::curl::EasyPtr curl(curl_easy_init());
+  gate::curl::SlistPtr headers;
   for (const char* line : {"Content-Type: text/xml; charset=UTF-8", "SOAPAction: requestUPO", "Expect:"}) {
     headers.reset(curl_slist_append(headers.release(), line));
   }

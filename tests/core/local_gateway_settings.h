@@ -1,19 +1,4 @@
 #pragma once
+// Moved to the shared test support; kept until every include names the new place.
 
-#include <string>
-
-#include "app/core/upo_form.h"
-#include "tests/support/test_gateway.h"
-
-namespace testgw {
-
-// Window settings that send both gateway choices to `url` and trust the test certificates.
-inline app::FormSettings LocalGatewaySettings(const std::string& url) {
-  app::FormSettings settings;
-  settings.productionUrl = url;
-  settings.testUrl = url;
-  settings.trustFile = TestPki::Get().rootCaFile;
-  return settings;
-}
-
-}  // namespace testgw
+#include "tests/support/local_gateway_settings.h"

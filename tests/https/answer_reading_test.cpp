@@ -10,6 +10,7 @@
 #include "gateway/https/byte_source.h"
 #include "gateway/https/http_answer_reader.h"
 #include "tests/https/compress_for_tests.h"
+#include "tests/support/chunked_body.h"
 
 namespace {
 
@@ -151,11 +152,11 @@ INSTANTIATE_TEST_SUITE_P(
         FramingCase{"NotModified", "HTTP/1.1 304 Not Modified\r\n\r\n", 304, "", true},
         FramingCase{"ChunkedBeatsLength",
                     "HTTP/1.1 200 OK\r\nContent-Length: 99\r\nTransfer-Encoding: chunked\r\n\r\n" +
-                        httpstest::Chunk("chunked body", 5),
+                        testgw::ChunkedWithExtras("chunked body", 5),
                     200, "chunked body", true},
         FramingCase{"GzipTransferThenChunked",
                     "HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip, chunked\r\n\r\n" +
-                        httpstest::Chunk(httpstest::Gzip("zipped"), 4),
+                        testgw::ChunkedWithExtras(httpstest::Gzip("zipped"), 4),
                     200, "zipped", true},
         FramingCase{"DeflateTransferWithLength",
                     "HTTP/1.1 200 OK\r\nTransfer-Encoding: deflate\r\nContent-Length: " +
@@ -167,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "as is", true},
         FramingCase{"GzipContentOverChunked",
                     "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n\r\n" +
-                        httpstest::Chunk(httpstest::Gzip("content coded"), 3),
+                        testgw::ChunkedWithExtras(httpstest::Gzip("content coded"), 3),
                     200, "content coded", true}),
     [](const testing::TestParamInfo<FramingCase>& tested) { return tested.param.name; });
 
@@ -231,20 +232,22 @@ INSTANTIATE_TEST_SUITE_P(
         LimitCase{"HugeLength", kOk + "Content-Length: 1099511627776\r\n\r\n", kBodyTooLarge},
         LimitCase{"LengthAtTheLimit", kOk + "Content-Length: 1000\r\n\r\n" + std::string(1000, 'b'), ""},
         LimitCase{"ChunkedPastTheLimit",
-                  kOk + "Transfer-Encoding: chunked\r\n\r\n" + httpstest::Chunk(kLargeBody, 300),
+                  kOk + "Transfer-Encoding: chunked\r\n\r\n" + testgw::ChunkedWithExtras(kLargeBody, 300),
                   kBodyTooLarge},
         // The body counts as it arrives, chunk framing included.
-        LimitCase{"ChunkFramingPastTheLimit",
-                  kOk + "Transfer-Encoding: chunked\r\n\r\n" + httpstest::Chunk(std::string(900, 'b'), 10),
-                  kBodyTooLarge},
+        LimitCase{
+            "ChunkFramingPastTheLimit",
+            kOk + "Transfer-Encoding: chunked\r\n\r\n" + testgw::ChunkedWithExtras(std::string(900, 'b'), 10),
+            kBodyTooLarge},
         LimitCase{"ChunkedWithinTheLimit",
-                  kOk + "Transfer-Encoding: chunked\r\n\r\n" + httpstest::Chunk(std::string(900, 'b'), 300),
+                  kOk + "Transfer-Encoding: chunked\r\n\r\n" +
+                      testgw::ChunkedWithExtras(std::string(900, 'b'), 300),
                   ""},
         LimitCase{"UntilClosePastTheLimit", kOk + "\r\n" + kLargeBody, kBodyTooLarge},
         LimitCase{"UntilCloseAtTheLimit", kOk + "\r\n" + std::string(1000, 'b'), ""},
         LimitCase{"GzipContentPastTheDecodedLimit",
                   kOk + "Content-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n\r\n" +
-                      httpstest::Chunk(httpstest::Gzip(kLargeBody), 100),
+                      testgw::ChunkedWithExtras(httpstest::Gzip(kLargeBody), 100),
                   kDecodedTooLarge},
         LimitCase{"DeflateTransferPastTheDecodedLimit",
                   kOk + "Transfer-Encoding: deflate\r\n\r\n" + httpstest::Zlib(kLargeBody), kDecodedTooLarge},

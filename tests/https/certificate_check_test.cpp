@@ -11,41 +11,37 @@
 #include "gateway/base/errors.h"
 #include "gateway/https/el_https_client.h"
 #include "gateway/https/el_win_cert_storage.h"
+#include "gateway/https/openssl_ptr.h"
 #include "gateway/https/server_certificate_check.h"
 #include "gateway/https/server_chain.h"
-#include "tests/https/cert_factory_for_tests.h"
+#include "tests/support/certificate_factory.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
-using httpstest::CaSpec;
-using httpstest::Issued;
-using httpstest::MakeCertificate;
-using httpstest::ServerSpec;
+using testgw::Issue;
+using testgw::IssuedCertificate;
+using testgw::Pem;
+using testgw::Validity;
+using testgw::WantedAuthority;
+using testgw::WantedServer;
 
 const std::string kHost = "gw.example";
 
-// A temporary PEM file that goes away with the test.
-class TempPem {
- public:
-  explicit TempPem(const std::string& text) {
-    path_ = (std::filesystem::temp_directory_path() /
-             ("https_test_" + std::to_string(::getpid()) + "_" + std::to_string(counter_++) + ".pem"))
-                .string();
-    std::ofstream(path_, std::ios::binary) << text;
-  }
-  ~TempPem() { std::filesystem::remove(path_); }
-  const std::string& path() const { return path_; }
-
- private:
-  static inline int counter_ = 0;
-  std::string path_;
-};
+// A storage read from a PEM file that goes away with the test.
+gate::TElWinCertStorage StorageOf(const std::string& pem) {
+  testgw::TempFolder folder("https-test");
+  const std::string path = folder / "trusted.pem";
+  testgw::WriteFileBytes(path, pem);
+  return gate::TElWinCertStorage(path);
+}
 
 struct Pki {
-  Issued root = MakeCertificate(CaSpec("Root"));
-  Issued otherRoot = MakeCertificate(CaSpec("Other Root"));
-  Issued intermediate = MakeCertificate(CaSpec("Intermediate"), &root);
-  Issued leaf = MakeCertificate(ServerSpec(kHost, "DNS:" + kHost), &intermediate);
+  IssuedCertificate root = Issue(WantedAuthority("Root"));
+  IssuedCertificate otherRoot = Issue(WantedAuthority("Other Root"));
+  IssuedCertificate intermediate = Issue(WantedAuthority("Intermediate"), &root);
+  IssuedCertificate leaf = Issue(WantedServer(kHost, "DNS:" + kHost), &intermediate);
 };
 
 const Pki& SharedPki() {
@@ -56,12 +52,9 @@ const Pki& SharedPki() {
 std::vector<bool> Decide(const std::vector<std::string>& trusted, const std::vector<X509*>& chain,
                          const std::string& host = kHost) {
   std::vector<bool> out;
-  TempPem file([&] {
-    std::string text;
-    for (const auto& pem : trusted) text += pem;
-    return text;
-  }());
-  gate::TElWinCertStorage storage(file.path());
+  std::string pem;
+  for (const auto& text : trusted) pem += text;
+  gate::TElWinCertStorage storage = StorageOf(pem);
   for (std::size_t i = 0; i < chain.size(); ++i) {
     out.push_back(gate::IsServerCertificateAcceptable(storage, host, chain, i));
   }
@@ -70,7 +63,7 @@ std::vector<bool> Decide(const std::vector<std::string>& trusted, const std::vec
 
 TEST(CertificateCheck, AcceptsAChainToATrustedRootWhetherOrNotTheRootWasSent) {
   const Pki& p = SharedPki();
-  std::string root = httpstest::Pem({&p.root});
+  std::string root = Pem({p.root.get()});
   EXPECT_EQ(Decide({root}, {p.intermediate.get(), p.leaf.get()}), (std::vector<bool>{true, true}));
   EXPECT_EQ(Decide({root}, {p.root.get(), p.intermediate.get(), p.leaf.get()}),
             (std::vector<bool>{true, true, true}));
@@ -79,31 +72,31 @@ TEST(CertificateCheck, AcceptsAChainToATrustedRootWhetherOrNotTheRootWasSent) {
 TEST(CertificateCheck, RefusesWhatDoesNotLeadToATrustedRoot) {
   const Pki& p = SharedPki();
   std::vector<X509*> chain = {p.intermediate.get(), p.leaf.get()};
-  EXPECT_EQ(Decide({httpstest::Pem({&p.otherRoot})}, chain), (std::vector<bool>{false, false}));
+  EXPECT_EQ(Decide({Pem({p.otherRoot.get()})}, chain), (std::vector<bool>{false, false}));
   // An intermediate alone anchors nothing.
-  EXPECT_EQ(Decide({httpstest::Pem({&p.intermediate})}, chain), (std::vector<bool>{false, false}));
+  EXPECT_EQ(Decide({Pem({p.intermediate.get()})}, chain), (std::vector<bool>{false, false}));
   EXPECT_EQ(Decide({}, chain), (std::vector<bool>{false, false}));
   // A root the server sent counts only when the storage holds it.
-  EXPECT_EQ(Decide({httpstest::Pem({&p.otherRoot})}, {p.root.get(), p.intermediate.get(), p.leaf.get()}),
+  EXPECT_EQ(Decide({Pem({p.otherRoot.get()})}, {p.root.get(), p.intermediate.get(), p.leaf.get()}),
             (std::vector<bool>{false, false, false}));
 }
 
 TEST(CertificateCheck, TheServersOwnMustNameTheHostInItsAlternativeNames) {
   const Pki& p = SharedPki();
-  std::string root = httpstest::Pem({&p.root});
+  std::string root = Pem({p.root.get()});
   std::vector<X509*> chain = {p.intermediate.get(), p.leaf.get()};
   EXPECT_EQ(Decide({root}, chain, "other.example"), (std::vector<bool>{true, false}));
   EXPECT_EQ(Decide({root}, chain, "GW.EXAMPLE"), (std::vector<bool>{true, true}));
 
-  Issued byIp = MakeCertificate(ServerSpec("127.0.0.1", "IP:127.0.0.1"), &p.intermediate);
+  IssuedCertificate byIp = Issue(WantedServer("127.0.0.1", "IP:127.0.0.1"), &p.intermediate);
   EXPECT_EQ(Decide({root}, {p.intermediate.get(), byIp.get()}, "127.0.0.1"), (std::vector<bool>{true, true}));
   EXPECT_EQ(Decide({root}, {p.intermediate.get(), byIp.get()}, "127.0.0.2"),
             (std::vector<bool>{true, false}));
 
-  Issued commonNameOnly = MakeCertificate(ServerSpec(kHost, ""), &p.intermediate);
+  IssuedCertificate commonNameOnly = Issue(WantedServer(kHost, ""), &p.intermediate);
   EXPECT_EQ(Decide({root}, {p.intermediate.get(), commonNameOnly.get()}), (std::vector<bool>{true, false}));
 
-  Issued wildcard = MakeCertificate(ServerSpec("w", "DNS:*.gw.example"), &p.intermediate);
+  IssuedCertificate wildcard = Issue(WantedServer("w", "DNS:*.gw.example"), &p.intermediate);
   EXPECT_EQ(Decide({root}, {p.intermediate.get(), wildcard.get()}, "a.gw.example"),
             (std::vector<bool>{true, true}));
   EXPECT_EQ(Decide({root}, {p.intermediate.get(), wildcard.get()}, "b.a.gw.example"),
@@ -113,23 +106,24 @@ TEST(CertificateCheck, TheServersOwnMustNameTheHostInItsAlternativeNames) {
 
 TEST(CertificateCheck, EveryCertificateOnTheWayMustBeWithinItsValidity) {
   const Pki& p = SharedPki();
-  std::string root = httpstest::Pem({&p.root});
-  Issued expiredLeaf = MakeCertificate(ServerSpec(kHost, "DNS:" + kHost, -30, -1), &p.intermediate);
+  std::string root = Pem({p.root.get()});
+  IssuedCertificate expiredLeaf =
+      Issue(WantedServer(kHost, "DNS:" + kHost, Validity{-30, -1}), &p.intermediate);
   EXPECT_EQ(Decide({root}, {p.intermediate.get(), expiredLeaf.get()}), (std::vector<bool>{true, false}));
-  Issued notYet = MakeCertificate(ServerSpec(kHost, "DNS:" + kHost, 1, 30), &p.intermediate);
+  IssuedCertificate notYet = Issue(WantedServer(kHost, "DNS:" + kHost, Validity{1, 30}), &p.intermediate);
   EXPECT_EQ(Decide({root}, {p.intermediate.get(), notYet.get()}), (std::vector<bool>{true, false}));
 
-  Issued expiredIntermediate = MakeCertificate(CaSpec("Old Intermediate", -30, -1), &p.root);
-  Issued leaf = MakeCertificate(ServerSpec(kHost, "DNS:" + kHost), &expiredIntermediate);
+  IssuedCertificate expiredIntermediate =
+      Issue(WantedAuthority("Old Intermediate", Validity{-30, -1}), &p.root);
+  IssuedCertificate leaf = Issue(WantedServer(kHost, "DNS:" + kHost), &expiredIntermediate);
   EXPECT_EQ(Decide({root}, {expiredIntermediate.get(), leaf.get()}), (std::vector<bool>{false, false}));
 }
 
 TEST(CertificateCheck, AnIssuerMustBeACertificateAuthority) {
   const Pki& p = SharedPki();
-  Issued notCa = MakeCertificate(ServerSpec("leafy", "DNS:leafy.example"), &p.intermediate);
-  Issued forged = MakeCertificate(ServerSpec(kHost, "DNS:" + kHost), &notCa);
-  EXPECT_EQ(Decide({httpstest::Pem({&p.root})}, {p.intermediate.get(), notCa.get(), forged.get()}).back(),
-            false);
+  IssuedCertificate notCa = Issue(WantedServer("leafy", "DNS:leafy.example"), &p.intermediate);
+  IssuedCertificate forged = Issue(WantedServer(kHost, "DNS:" + kHost), &notCa);
+  EXPECT_EQ(Decide({Pem({p.root.get()})}, {p.intermediate.get(), notCa.get(), forged.get()}).back(), false);
 }
 
 TEST(CertificateCheck, TheClientsAskingFormNeedsAStorage) {
@@ -140,29 +134,30 @@ TEST(CertificateCheck, TheClientsAskingFormNeedsAStorage) {
 // The certificates as a server would send them: its own first, then the rest in any order.
 struct SentStack {
   explicit SentStack(const std::vector<X509*>& certificates) : stack(sk_X509_new_null()) {
-    for (X509* cert : certificates) sk_X509_push(stack, cert);
+    for (X509* cert : certificates) sk_X509_push(stack.get(), cert);
   }
-  ~SentStack() { sk_X509_free(stack); }
-  STACK_OF(X509) * stack;
+  gate::ossl::X509StackPtr stack;
 };
 
 TEST(ServerChain, BuiltFromWhatWasSentRootEndFirst) {
   const Pki& p = SharedPki();
   SentStack sent({p.leaf.get(), p.otherRoot.get(), p.root.get(), p.intermediate.get(), p.leaf.get()});
-  EXPECT_EQ(gate::https::BuildServerChain(p.leaf.get(), sent.stack),
+  EXPECT_EQ(gate::https::BuildServerChain(p.leaf.get(), sent.stack.get()),
             (std::vector<X509*>{p.root.get(), p.intermediate.get(), p.leaf.get()}));
 
   SentStack leafOnly({p.leaf.get()});
-  EXPECT_EQ(gate::https::BuildServerChain(p.leaf.get(), leafOnly.stack), (std::vector<X509*>{p.leaf.get()}));
+  EXPECT_EQ(gate::https::BuildServerChain(p.leaf.get(), leafOnly.stack.get()),
+            (std::vector<X509*>{p.leaf.get()}));
 }
 
 TEST(ServerChain, AnIssuerWithTheRightNameButAnotherKeyIsNotTaken) {
   const Pki& p = SharedPki();
   // Same subject name as the real intermediate, but its own key: the leaf's authority key
   // identifier does not match it.
-  Issued impostor = MakeCertificate(CaSpec("Intermediate"), &p.root);
+  IssuedCertificate impostor = Issue(WantedAuthority("Intermediate"), &p.root);
   SentStack sent({p.leaf.get(), impostor.get()});
-  EXPECT_EQ(gate::https::BuildServerChain(p.leaf.get(), sent.stack), (std::vector<X509*>{p.leaf.get()}));
+  EXPECT_EQ(gate::https::BuildServerChain(p.leaf.get(), sent.stack.get()),
+            (std::vector<X509*>{p.leaf.get()}));
 }
 
 TEST(CertStorage, SkipsWhatCannotBeReadAndKeepsTheRest) {
@@ -171,8 +166,8 @@ TEST(CertStorage, SkipsWhatCannotBeReadAndKeepsTheRest) {
       "-----BEGIN CERTIFICATE-----\nMIIBnotbase64!!\n-----END CERTIFICATE-----\n"
       "-----BEGIN CERTIFICATE-----\nAAAA\n-----END CERTIFICATE-----\n";
   std::string key = "-----BEGIN PRIVATE KEY-----\nAAAA\n-----END PRIVATE KEY-----\n";
-  TempPem file(httpstest::Pem({&p.root}) + damaged + key + "some text\n" + httpstest::Pem({&p.otherRoot}));
-  gate::TElWinCertStorage storage(file.path());
+  gate::TElWinCertStorage storage =
+      StorageOf(Pem({p.root.get()}) + damaged + key + "some text\n" + Pem({p.otherRoot.get()}));
   EXPECT_TRUE(storage.ReadOnly());
   ASSERT_EQ(storage.Count(), 2u);
   EXPECT_EQ(X509_cmp(storage.Certificates(1), p.otherRoot.get()), 0);

@@ -33,20 +33,4 @@ inline std::string Compress(std::string_view plain, int windowBits) {
 inline std::string Gzip(std::string_view plain) { return Compress(plain, kGzipBits); }
 inline std::string Zlib(std::string_view plain) { return Compress(plain, kZlibBits); }
 
-// The chunked framing of `plain` in pieces of `piece` bytes, with a chunk extension on the first.
-inline std::string Chunk(std::string_view plain, std::size_t piece) {
-  std::string out;
-  static constexpr char kHex[] = "0123456789abcdef";
-  bool first = true;
-  while (!plain.empty()) {
-    std::string_view part = plain.substr(0, piece);
-    std::string size;
-    for (std::size_t n = part.size(); n > 0; n /= 16) size.insert(size.begin(), kHex[n % 16]);
-    out += size + (first ? ";name=value" : "") + "\r\n" + std::string(part) + "\r\n";
-    first = false;
-    plain.remove_prefix(part.size());
-  }
-  return out + "0\r\nX-Trailer: t\r\n\r\n";
-}
-
 }  // namespace httpstest

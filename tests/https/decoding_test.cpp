@@ -7,6 +7,7 @@
 #include "gateway/https/chunked_decoder.h"
 #include "gateway/https/inflate.h"
 #include "tests/https/compress_for_tests.h"
+#include "tests/support/chunked_body.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ TEST(Inflate, DamagedData) {
 }
 
 TEST(Chunked, FedByteByByteStopsAtTheLastChunk) {
-  std::string coded = httpstest::Chunk(kPlain, 777) + "NEXT";
+  std::string coded = testgw::ChunkedWithExtras(kPlain, 777) + "NEXT";
   ChunkedDecoder decoder;
   std::string out;
   std::size_t i = 0;
@@ -73,11 +74,11 @@ TEST(Chunked, MalformedFraming) {
 
 TEST(Chunked, DataPastTheOutputLimitStopsTheDecoder) {
   std::string out;
-  EXPECT_EQ(ChunkedDecoder::DecodeAll(httpstest::Chunk(kPlain, 300), out, 1000),
+  EXPECT_EQ(ChunkedDecoder::DecodeAll(testgw::ChunkedWithExtras(kPlain, 300), out, 1000),
             ChunkedDecoder::Status::TooLarge);
   EXPECT_LE(out.capacity(), 1000u);
   out.clear();
-  EXPECT_EQ(ChunkedDecoder::DecodeAll(httpstest::Chunk(kPlain, 700), out, kPlain.size()),
+  EXPECT_EQ(ChunkedDecoder::DecodeAll(testgw::ChunkedWithExtras(kPlain, 700), out, kPlain.size()),
             ChunkedDecoder::Status::Done);
   EXPECT_EQ(out, kPlain);
 }
@@ -142,7 +143,7 @@ TEST(AnswerDecoding, TransferCodingsUndoneLastToFirstThenContentCoding) {
 
   head = Head({{"Transfer-Encoding", "chunked, gzip"}});
   EXPECT_EQ(gate::https::DecodeAnswerBody(head, BodyPlan{BodyFraming::UntilClose, 0},
-                                          httpstest::Gzip(httpstest::Chunk("framed inside", 4))),
+                                          httpstest::Gzip(testgw::ChunkedWithExtras("framed inside", 4))),
             "framed inside");
 }
 
@@ -203,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(
                       kDecodedTooLarge},
         DecodeFailure{"InnerChunked",
                       {{"Transfer-Encoding", "chunked, x-custom"}},
-                      httpstest::Chunk(kOverLimit, 100),
+                      testgw::ChunkedWithExtras(kOverLimit, 100),
                       kDecodedTooLarge},
         DecodeFailure{"NoCoding", {}, kOverLimit, kDecodedTooLarge}),
     [](const testing::TestParamInfo<DecodeFailure>& tested) { return tested.param.name; });

@@ -10,6 +10,7 @@
 #include "gateway/https/el_win_cert_storage.h"
 #include "gateway/https/server_certificate_check.h"
 #include "tests/https/compress_for_tests.h"
+#include "tests/support/chunked_body.h"
 #include "tests/support/test_gateway.h"
 
 namespace {
@@ -134,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
                     KeepAliveCase{"Http10KeepAlive", Ok("kept?", {"Connection: Keep-Alive"}, "HTTP/1.0"), 1},
                     KeepAliveCase{"ChunkedHttp11",
                                   HttpAnswer(200, "OK", {"Transfer-Encoding: chunked"},
-                                             httpstest::Chunk("kept?", 2), false),
+                                             testgw::ChunkedWithExtras("kept?", 2), false),
                                   1}),
     [](const testing::TestParamInfo<KeepAliveCase>& tested) { return tested.param.name; });
 
@@ -204,15 +205,15 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         DecodingCase{"GzipContent", Ok(httpstest::Gzip(kLong), {"Content-Encoding: gzip"}), kLong, ""},
         DecodingCase{"DeflateContent", Ok(httpstest::Zlib(kLong), {"Content-Encoding: deflate"}), kLong, ""},
-        DecodingCase{
-            "Chunked",
-            HttpAnswer(200, "OK", {"Transfer-Encoding: chunked"}, httpstest::Chunk(kLong, 4096), false),
-            kLong, ""},
+        DecodingCase{"Chunked",
+                     HttpAnswer(200, "OK", {"Transfer-Encoding: chunked"},
+                                testgw::ChunkedWithExtras(kLong, 4096), false),
+                     kLong, ""},
         DecodingCase{"DeflateTransfer", Ok(httpstest::Zlib(kLong), {"Transfer-Encoding: deflate"}), kLong,
                      ""},
         DecodingCase{"GzipTransferChunked",
                      HttpAnswer(200, "OK", {"Transfer-Encoding: gzip, chunked"},
-                                httpstest::Chunk(httpstest::Gzip(kLong), 1000), false),
+                                testgw::ChunkedWithExtras(httpstest::Gzip(kLong), 1000), false),
                      kLong, ""},
         DecodingCase{"UnknownTransferPassedThrough", Ok("as sent", {"Transfer-Encoding: x-rot13"}), "as sent",
                      ""},
@@ -446,7 +447,7 @@ INSTANTIATE_TEST_SUITE_P(
         DecodingCase{"ByContentLength", Ok(kPastTheLimit), "", kReceivedPast},
         DecodingCase{"ByChunks",
                      HttpAnswer(200, "OK", {"Transfer-Encoding: chunked"},
-                                httpstest::Chunk(kPastTheLimit, 1000), false),
+                                testgw::ChunkedWithExtras(kPastTheLimit, 1000), false),
                      "", kReceivedPast},
         DecodingCase{"ReadUntilClose", HttpAnswer(200, "OK", {}, kPastTheLimit, false), "", kReceivedPast},
         DecodingCase{"GzipContent", Ok(httpstest::Gzip(kZeros), {"Content-Encoding: gzip"}), "",
@@ -455,7 +456,7 @@ INSTANTIATE_TEST_SUITE_P(
                      kDecodedPast},
         DecodingCase{"GzipTransferChunked",
                      HttpAnswer(200, "OK", {"Transfer-Encoding: gzip, chunked"},
-                                httpstest::Chunk(httpstest::Gzip(kZeros), 500), false),
+                                testgw::ChunkedWithExtras(httpstest::Gzip(kZeros), 500), false),
                      "", kDecodedPast},
         DecodingCase{"DeflateTransfer", Ok(httpstest::Zlib(kZeros), {"Transfer-Encoding: deflate"}), "",
                      kDecodedPast}),

@@ -3,8 +3,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <memory>
 #include <ostream>
@@ -18,6 +16,7 @@
 #include "gateway/soap/el_xml_dom_lookup.h"
 #include "gateway/soap/el_xml_soap_client.h"
 #include "tests/support/gateway_answers.h"
+#include "tests/support/parsed_request.h"
 #include "tests/support/test_gateway.h"
 
 namespace {
@@ -27,35 +26,11 @@ using gate::FindNode;
 using gate::NodeText;
 using gate::TElSOAPResponseType;
 using gate::TElXMLSOAPClient;
-using ::testing::HasSubstr;
+using ::testing::Contains;
+using ::testing::Pair;
 
 constexpr std::chrono::milliseconds kShortSocketTimeout{2000};
 const std::string kContractNs = "https://bramka.e-deklaracje.mf.gov.pl/xsd";
-
-std::string HeaderBlock(const std::string& request) {
-  return request.substr(0, request.find("\r\n\r\n") + 2);
-}
-
-std::string Body(const std::string& request) {
-  std::size_t end = request.find("\r\n\r\n");
-  return end == std::string::npos ? std::string() : request.substr(end + 4);
-}
-
-// Lines of the header block whose name is `name`, any letter case.
-std::size_t HeaderLines(const std::string& headerBlock, const std::string& name) {
-  std::size_t count = 0;
-  for (std::size_t start = 0; start < headerBlock.size();) {
-    std::size_t end = headerBlock.find("\r\n", start);
-    std::string line = headerBlock.substr(start, end - start);
-    std::string lineName = line.substr(0, line.find(':'));
-    if (std::equal(lineName.begin(), lineName.end(), name.begin(), name.end(),
-                   [](unsigned char a, unsigned char b) { return std::tolower(a) == std::tolower(b); })) {
-      ++count;
-    }
-    start = end + 2;
-  }
-  return count;
-}
 
 std::string Answer(int status, const std::string& body) {
   return testgw::HttpAnswer(status, "X", {"Content-Type: text/xml; charset=utf-8", "Connection: close"},
@@ -106,10 +81,10 @@ TEST_F(SoapClientExchange, PostsRequestAndReadsAnswerTree) {
   auto client = CommandClient();
   client->SendMessage();
 
-  const std::string request = LastRequest();
-  EXPECT_THAT(HeaderBlock(request), HasSubstr("\r\nContent-Type: text/xml; charset=UTF-8\r\n"));
-  EXPECT_THAT(HeaderBlock(request), HasSubstr("\r\nSOAPAction: requestUPO\r\n"));
-  EXPECT_EQ(Body(request), client->SerializeMessage());
+  const testgw::ParsedRequest request = testgw::ParseRequest(LastRequest());
+  EXPECT_THAT(request.headers, Contains(Pair("Content-Type", "text/xml; charset=UTF-8")));
+  EXPECT_THAT(request.headers, Contains(Pair("SOAPAction", "requestUPO")));
+  EXPECT_EQ(request.body, client->SerializeMessage());
 
   EXPECT_EQ(client->HTTPStatusCode(), 200);
   ASSERT_NE(client->ResponseXMLDocument(), nullptr);
@@ -133,7 +108,7 @@ TEST_F(SoapClientExchange, OneSOAPActionLineAfterTwoSends) {
     EXPECT_EQ(https_.OutputStream(), nullptr) << "released client left its buffer attached";
   }
   ASSERT_EQ(gateway_.Requests().size(), 2u);
-  EXPECT_EQ(HeaderLines(HeaderBlock(LastRequest()), "SOAPAction"), 1u);
+  EXPECT_EQ(testgw::ParseRequest(LastRequest()).HeaderCount("SOAPAction"), 1u);
   EXPECT_THAT(https_.RequestParameters().CustomHeaders, ::testing::ElementsAre("SOAPAction: requestUPO"));
   EXPECT_EQ(https_.RequestParameters().ContentType, "text/xml; charset=UTF-8");
 }

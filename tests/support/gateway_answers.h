@@ -1,15 +1,13 @@
 #pragma once
-// Answers shaped like the real gateway's, and a UPO shaped like a real one.
+// Answers shaped like the real gateway's.
 
 #include <string>
+
+#include "tests/support/sample_upo.h"
 
 namespace testgw {
 
 enum class UpoCarrier { Cdata, EscapedText };
-
-// A UPO as the gateway issues it: an XML signature whose signed object holds the receipt,
-// indented with whitespace between its elements. `padTo` pads the receipt to about that many bytes.
-std::string SampleUpo(std::size_t padTo = 0);
 
 // The text of <ns:upo> in `upo` as the carrier puts it (CDATA section or escaped text).
 std::string CarryUpo(const std::string& upo, UpoCarrier carrier);

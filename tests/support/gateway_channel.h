@@ -10,7 +10,7 @@
 
 #include <openssl/ssl.h>
 
-#include "tests/support/openssl_handles.h"
+#include "gateway/https/openssl_ptr.h"
 
 namespace testgw {
 
@@ -42,7 +42,7 @@ class GatewayChannel {
   void Release();
 
   int fd_;
-  SslPtr ssl_;
+  gate::ossl::SslPtr ssl_;
   bool handshakeDone_ = false;
   const std::atomic<bool>& stopping_;
 };

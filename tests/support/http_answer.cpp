@@ -1,10 +1,9 @@
-#include <algorithm>
-#include <cctype>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "gateway/base/ascii.h"
 #include "tests/support/test_gateway.h"
 
 namespace testgw {
@@ -15,11 +14,8 @@ constexpr std::string_view kContentLength = "content-length";
 bool NamesContentLength(std::string_view headerLine) {
   const auto colon = headerLine.find(':');
   if (colon == std::string_view::npos) return false;
-  std::string_view name = headerLine.substr(0, colon);
-  while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.remove_suffix(1);
-  return name.size() == kContentLength.size() &&
-         std::equal(name.begin(), name.end(), kContentLength.begin(),
-                    [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+  return gate::ascii::EqualsIgnoreCase(
+      gate::ascii::TrimEnd(headerLine.substr(0, colon), gate::ascii::kBlanks), kContentLength);
 }
 
 }  // namespace

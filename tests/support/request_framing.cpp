@@ -1,9 +1,9 @@
 #include "tests/support/request_framing.h"
 
-#include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <string>
+
+#include "gateway/base/ascii.h"
 
 namespace testgw {
 namespace {
@@ -13,18 +13,8 @@ constexpr std::size_t kMaxBodyBytes = 256 * 1024 * 1024;
 constexpr std::string_view kHeaderEnd = "\r\n\r\n";
 constexpr std::string_view kLineEnd = "\r\n";
 
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return lower;
-}
-
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
+using gate::ascii::Lower;
+using gate::ascii::TrimBlanks;
 
 RequestFraming Malformed() { return {RequestFraming::State::Malformed, 0, false, false}; }
 
@@ -35,7 +25,7 @@ std::size_t ChunkedEnd(std::string_view data, std::size_t pos) {
     const std::size_t lineEnd = data.find(kLineEnd, pos);
     if (lineEnd == std::string_view::npos)
       return data.size() - pos > kMaxHeaderBytes ? std::string_view::npos : 0;
-    std::string_view sizeText = Trim(data.substr(pos, lineEnd - pos));
+    std::string_view sizeText = TrimBlanks(data.substr(pos, lineEnd - pos));
     sizeText = sizeText.substr(0, sizeText.find(';'));
     std::size_t size = 0;
     const auto [end, error] = std::from_chars(sizeText.data(), sizeText.data() + sizeText.size(), size, kHex);
@@ -80,8 +70,8 @@ RequestFraming FrameRequest(std::string_view received) {
     pos = next;
     const std::size_t colon = line.find(':');
     if (colon == std::string_view::npos) continue;
-    const std::string name = Lower(Trim(line.substr(0, colon)));
-    const std::string_view value = Trim(line.substr(colon + 1));
+    const std::string name = Lower(TrimBlanks(line.substr(0, colon)));
+    const std::string_view value = TrimBlanks(line.substr(colon + 1));
     if (name == "content-length") {
       const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), contentLength);
       if (error != std::errc() || end != value.data() + value.size() || contentLength > kMaxBodyBytes) {

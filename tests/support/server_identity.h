@@ -7,8 +7,8 @@
 namespace testgw {
 
 struct ServerIdentity {
-  X509Ptr leaf;
-  X509Ptr intermediate;  // sent after the leaf
+  gate::ossl::X509Ptr leaf;
+  gate::ossl::X509Ptr intermediate;  // sent after the leaf
   EvpPkeyPtr key;
 };
 

@@ -23,8 +23,9 @@
 #include <thread>
 #include <utility>
 
+#include "gateway/https/openssl_ptr.h"
 #include "tests/support/gateway_channel.h"
-#include "tests/support/openssl_handles.h"
+#include "tests/support/openssl_errors.h"
 #include "tests/support/request_framing.h"
 #include "tests/support/server_identity.h"
 
@@ -54,8 +55,8 @@ void BlockSigpipeInThisThread() {
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
-SslCtxPtr MakeTlsContext(const GatewayOptions& options) {
-  SslCtxPtr ctx(SSL_CTX_new(TLS_server_method()));
+gate::ossl::SslCtxPtr MakeTlsContext(const GatewayOptions& options) {
+  gate::ossl::SslCtxPtr ctx(SSL_CTX_new(TLS_server_method()));
   if (!ctx) FailTls("SSL_CTX_new");
   SSL_CTX_set_min_proto_version(ctx.get(), TLS1_2_VERSION);
   // Every connection must make a full handshake so that the tests can count and refuse them.
@@ -119,7 +120,7 @@ class TestGateway::Impl {
 
   bool WaitForRequests(std::size_t count, std::chrono::milliseconds limit) const {
     std::unique_lock lock(mutex_);
-    return requestsChanged_.wait_for(lock, limit, [&] { return requests_.size() >= count; });
+    return changed_.wait_for(lock, limit, [&] { return requests_.size() >= count; });
   }
 
   void Stop() {
@@ -230,7 +231,7 @@ class TestGateway::Impl {
       std::lock_guard lock(mutex_);
       requests_.push_back({std::move(bytes), connection});
     }
-    requestsChanged_.notify_all();
+    changed_.notify_all();
   }
 
   // False when Stop() came first.
@@ -325,12 +326,12 @@ class TestGateway::Impl {
   }
 
   const GatewayOptions options_;
-  SslCtxPtr tls_;
+  gate::ossl::SslCtxPtr tls_;
   int listenFd_ = -1;
   std::uint16_t port_ = 0;
 
   mutable std::mutex mutex_;
-  mutable std::condition_variable requestsChanged_;
+  mutable std::condition_variable changed_;  // a request was recorded
   std::condition_variable stopRequested_;
   std::deque<Reaction> reactions_;
   std::vector<RecordedRequest> requests_;

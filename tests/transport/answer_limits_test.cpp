@@ -6,13 +6,14 @@
 
 #include "gateway/transport/answer_body.h"
 #include "gateway/transport/http_req_resp.h"
+#include "tests/support/chunked_body.h"
 #include "tests/support/test_gateway.h"
 #include "tests/transport/transport_test_support.h"
 
 namespace {
 
+using testgw::Chunked;
 using testgw::HttpAnswer;
-using transport_test::Chunked;
 using transport_test::ExpectHttpError;
 
 constexpr std::size_t kTestBodyLimit = 64;

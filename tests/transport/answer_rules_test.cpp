@@ -8,13 +8,15 @@
 
 #include "gateway/transport/http_req_resp.h"
 #include "gateway/transport/transport_settings.h"
+#include "tests/support/chunked_body.h"
+#include "tests/support/parsed_request.h"
 #include "tests/support/test_gateway.h"
 #include "tests/transport/transport_test_support.h"
 
 namespace {
 
+using testgw::Chunked;
 using testgw::HttpAnswer;
-using transport_test::Chunked;
 using transport_test::ExpectHttpError;
 using transport_test::Replace;
 using transport_test::XmlAnswer;
@@ -160,7 +162,7 @@ TEST_F(RedirectTest, RedirectWithinHttpsKeepingTheMethodResendsTheBody) {
   EXPECT_EQ(response, "<moved/>");
   auto requests = gateway_.Requests();
   ASSERT_EQ(requests.size(), 2u);
-  auto second = transport_test::ParseRequest(requests[1].bytes);
+  auto second = testgw::ParseRequest(requests[1].bytes);
   EXPECT_EQ(second.requestLine, "POST /moved/ HTTP/1.1");
   EXPECT_TRUE(second.body == body);
 }

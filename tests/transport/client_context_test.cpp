@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "gateway/transport/http_req_resp.h"
+#include "tests/support/parsed_request.h"
 #include "tests/support/test_gateway.h"
 #include "tests/transport/transport_test_support.h"
 
@@ -67,7 +68,7 @@ TEST_F(ClientContextTest, ConnectionClosedByTheServerWhileIdleIsReplacedWithTheB
   EXPECT_EQ(Call(streamed), "<two/>");
   auto requests = gateway_.Requests();
   ASSERT_EQ(requests.size(), 2u);
-  EXPECT_TRUE(transport_test::ParseRequest(requests[1].bytes).body == streamed);
+  EXPECT_TRUE(testgw::ParseRequest(requests[1].bytes).body == streamed);
 }
 
 }  // namespace

@@ -5,19 +5,16 @@
 #include <algorithm>
 #include <string>
 
+#include "gateway/base/ascii.h"
 #include "gateway/transport/http_req_resp.h"
 #include "gateway/transport/transport_settings.h"
+#include "tests/support/parsed_request.h"
 #include "tests/support/test_gateway.h"
 #include "tests/transport/transport_test_support.h"
 
 namespace {
 
-using transport_test::ParseRequest;
-
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-  return text;
-}
+using testgw::ParseRequest;
 
 // A body that would show any re-encoding: UTF-8, CR LF, a lone CR, a NUL byte, and a repeated
 // pattern whose offsets tell if a piece went missing or came twice.
@@ -32,7 +29,7 @@ class RequestWireTest : public testing::Test {
  protected:
   static void SetUpTestSuite() { transport_test::KeepLoopbackDirect(); }
 
-  transport_test::ParsedRequest PostAndRecord(const std::string& action, const std::string& body) {
+  testgw::ParsedRequest PostAndRecord(const std::string& action, const std::string& body) {
     gateway_.Enqueue(testgw::Reaction::Reply(transport_test::XmlAnswer(200, "OK", "<ok/>")));
     gate::THTTPReqResp transport(transport_test::TestOptions());
     transport.SetURL(gateway_.Url());
@@ -42,7 +39,7 @@ class RequestWireTest : public testing::Test {
     EXPECT_EQ(response, "<ok/>");
     auto requests = gateway_.Requests();
     EXPECT_EQ(requests.size(), 1u);
-    return requests.empty() ? transport_test::ParsedRequest{} : ParseRequest(requests.front().bytes);
+    return requests.empty() ? testgw::ParsedRequest{} : ParseRequest(requests.front().bytes);
   }
 
   testgw::TestGateway gateway_;
@@ -54,7 +51,7 @@ TEST_F(RequestWireTest, PostCarriesExactlyTheSettingsHeaders) {
 
   EXPECT_EQ(request.requestLine, "POST /uslugi/dokumenty/ HTTP/1.1");
   std::vector<std::string> names;
-  for (const auto& name : request.HeaderNames()) names.push_back(Lower(name));
+  for (const auto& name : request.HeaderNames()) names.push_back(gate::ascii::Lower(name));
   std::vector<std::string> sorted = names;
   std::sort(sorted.begin(), sorted.end());
   // Nothing else: no Accept, Accept-Encoding, Expect, Authorization, Cookie, Transfer-Encoding.

@@ -4,7 +4,8 @@
 #include "gateway/base/gateway_hosts.h"
 #include "gateway/typed_proxy/gate_proxy.h"
 #include "gateway/xml/xml_parse.h"
-#include "scripted_transport.h"
+#include "tests/support/gateway_answers.h"
+#include "tests/typed_proxy/scripted_transport.h"
 
 namespace gate {
 namespace {
@@ -334,43 +335,7 @@ TEST_F(ProxyFixture, EncodingNamedByTheAnswerIsHonoured) {
 
 // ---- the UPO, however it is carried ---------------------------------------------------------------
 
-// Shaped like a real UPO: a signature whose signed object holds an indented receipt.
-const std::string kUpo =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-    "<ds:Signature xmlns:ds=\"http://www.w3.org/2000/09/xmldsig#\" Id=\"Sig-1\">\n"
-    "  <ds:SignedInfo>\n"
-    "    <ds:CanonicalizationMethod Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/>\n"
-    "    <ds:Reference URI=\"#Obj-1\"><ds:DigestValue>q83vEjRWeJA=</ds:DigestValue></ds:Reference>\n"
-    "  </ds:SignedInfo>\n"
-    "  <ds:SignatureValue>AAECAwQF</ds:SignatureValue>\n"
-    "  <ds:Object Id=\"Obj-1\">\n"
-    "    <Potwierdzenie xmlns=\"http://e-deklaracje.mf.gov.pl/Repozytorium/Definicje/Potwierdzenie/\">\n"
-    "      <NazwaPodmiotuPrzyjmujacego>Ministerstwo Finans\xC3\xB3w</NazwaPodmiotuPrzyjmujacego>\n"
-    "      <NumerReferencyjny>REF-1</NumerReferencyjny>\n"
-    "      <Uwagi>a &amp; b &lt; c</Uwagi>\n"
-    "    </Potwierdzenie>\n"
-    "  </ds:Object>\n"
-    "</ds:Signature>\n";
-
-std::string Escaped(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
+const std::string kUpo = testgw::SampleUpo();
 
 struct UpoCase {
   const char* name;
@@ -391,19 +356,22 @@ TEST_P(ReadsUpo, ValueTextOfTheUpoElement) {
 
 INSTANTIATE_TEST_SUITE_P(
     Carriers, ReadsUpo,
-    testing::Values(
-        UpoCase{"EscapedText", Escaped(kUpo), kUpo}, UpoCase{"Cdata", "<![CDATA[" + kUpo + "]]>", kUpo},
-        UpoCase{"CdataBetweenIndentation", "\n      <![CDATA[" + kUpo + "]]>\n    ", kUpo},
-        UpoCase{"CdataSplitAroundItsEndMarker", "<![CDATA[a]]]]><![CDATA[>b]]>", "a]]>b"},
-        UpoCase{"TextAndCdataJoined", "x &amp; <![CDATA[<y>]]> z", "x & <y> z"},
-        UpoCase{"BlanksAloneAreNoText", " \r\n\t ", ""}, UpoCase{"BlankCdataIsKept", "<![CDATA[  ]]>", "  "},
-        UpoCase{"ChildElementsGiveTheirMarkup",
-                "<Potwierdzenie xmlns=\"urn:p\"><A>1</A><B x=\"\xC5\xBC&amp;&quot;\">t &amp; u "
-                "&gt;</B></Potwierdzenie>",
-                "<Potwierdzenie xmlns=\"urn:p\"><A>1</A><B x=\"\xC5\xBC&amp;&quot;\">t &amp; u "
-                "&gt;</B></Potwierdzenie>"},
-        UpoCase{"MixedContentGivesMarkupCdataIncluded", "t<![CDATA[c]]><b/>", "t<![CDATA[c]]><b/>"},
-        UpoCase{"CommentGivesMarkup", "<!--note-->x", "<!--note-->x"}),
+    testing::Values(UpoCase{"EscapedText", testgw::CarryUpo(kUpo, testgw::UpoCarrier::EscapedText), kUpo},
+                    UpoCase{"Cdata", testgw::CarryUpo(kUpo, testgw::UpoCarrier::Cdata), kUpo},
+                    UpoCase{"CdataBetweenIndentation",
+                            "\n      " + testgw::CarryUpo(kUpo, testgw::UpoCarrier::Cdata) + "\n    ", kUpo},
+                    UpoCase{"CdataSplitAroundItsEndMarker", "<![CDATA[a]]]]><![CDATA[>b]]>", "a]]>b"},
+                    UpoCase{"TextAndCdataJoined", "x &amp; <![CDATA[<y>]]> z", "x & <y> z"},
+                    UpoCase{"BlanksAloneAreNoText", " \r\n\t ", ""},
+                    UpoCase{"BlankCdataIsKept", "<![CDATA[  ]]>", "  "},
+                    UpoCase{"ChildElementsGiveTheirMarkup",
+                            "<Potwierdzenie xmlns=\"urn:p\"><A>1</A><B x=\"\xC5\xBC&amp;&quot;\">t &amp; u "
+                            "&gt;</B></Potwierdzenie>",
+                            "<Potwierdzenie xmlns=\"urn:p\"><A>1</A><B x=\"\xC5\xBC&amp;&quot;\">t &amp; u "
+                            "&gt;</B></Potwierdzenie>"},
+                    UpoCase{"MixedContentGivesMarkupCdataIncluded", "t<![CDATA[c]]><b/>",
+                            "t<![CDATA[c]]><b/>"},
+                    UpoCase{"CommentGivesMarkup", "<!--note-->x", "<!--note-->x"}),
     [](const testing::TestParamInfo<UpoCase>& param) { return param.param.name; });
 
 // ---- a UPO given as child elements stands alone ------------------------------------------------

@@ -13,8 +13,8 @@
 
 #include "gateway/base/errors.h"
 #include "gateway/base/text_format.h"
+#include "tests/support/sample_upo.h"
 #include "tests/upo_document/message_of.h"
-#include "tests/upo_document/upo_samples.h"
 
 namespace app {
 namespace {
@@ -37,17 +37,18 @@ TEST(UpoDocumentTest, NewDocumentIsInactiveWithItsPlaceholderText) {
 
 TEST(UpoDocumentTest, LoadShowsTheTreeWithItsOwnIndentationAndUtf8Declaration) {
   UpoDocument document;
-  LoadUpo(document, upo_test::SignedUpo("\n"));
+  LoadUpo(document, testgw::SampleUpo());
   ASSERT_TRUE(document.Active());
   const std::string text = document.XML();
   // The text read is the serialised tree: the text as received, line breaks as CR LF, attribute
   // values in double quotes.
-  std::string expected = upo_test::SignedUpo("\r\n");
-  expected.replace(expected.find("Id='Dokument-0'"), 15, "Id=\"Dokument-0\"");
+  std::string expected = testgw::SampleUpo(testgw::UpoShape{.lineBreak = "\r\n"});
+  expected.replace(expected.find(testgw::kSampleUpoSingleQuoted), testgw::kSampleUpoSingleQuoted.size(),
+                   "Id=\"Dokument-0a1b2c3d\"");
   EXPECT_EQ(text, expected);
   EXPECT_THAT(text, StartsWith(std::string(kUtf8Declaration) + "\r\n"));
-  EXPECT_THAT(text, HasSubstr("\r\n      <Uwagi>  \t  </Uwagi>\r\n"));
-  EXPECT_THAT(text, HasSubstr("Zażółć Gęślą Jaźń &amp; Syn &lt;sp. j.&gt;"));
+  EXPECT_THAT(text, HasSubstr("\r\n      " + std::string(testgw::kSampleUpoBlankRemarks) + "\r\n"));
+  EXPECT_THAT(text, HasSubstr(std::string(testgw::kSampleUpoEscapedText)));
   EXPECT_THAT(text, Not(HasSubstr("&#")));
   // Reading twice gives the same text: the line list refilled from the tree is not fed back.
   EXPECT_EQ(document.XML(), text);
@@ -125,7 +126,7 @@ class ParseErrorTest : public testing::TestWithParam<ParseErrorCase> {};
 TEST_P(ParseErrorTest, LeavesTheDocumentInactiveWithTheFailedText) {
   const ParseErrorCase& c = GetParam();
   UpoDocument document;
-  LoadUpo(document, upo_test::SignedUpo());
+  LoadUpo(document, testgw::SampleUpo(testgw::UpoShape{.lineBreak = "\r\n"}));
   std::string message;
   try {
     LoadUpo(document, c.text);
@@ -164,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(UpoDocumentTest, SecondLoadReplacesTheFirst) {
   UpoDocument document;
-  LoadUpo(document, upo_test::SignedUpo());
+  LoadUpo(document, testgw::SampleUpo(testgw::UpoShape{.lineBreak = "\r\n"}));
   LoadUpo(document, "<drugi>ąę</drugi>");
   EXPECT_EQ(document.XML(), std::string(kUtf8Declaration) + "\r\n<drugi>ąę</drugi>\r\n");
 }

@@ -15,9 +15,10 @@
 #include "app/upo_document/crlf_lines.h"
 #include "app/upo_document/upo_document.h"
 #include "gateway/base/errors.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/sample_upo.h"
+#include "tests/support/temp_folder.h"
 #include "tests/upo_document/message_of.h"
-#include "tests/upo_document/temp_folder.h"
-#include "tests/upo_document/upo_samples.h"
 
 namespace app {
 namespace {
@@ -39,16 +40,16 @@ std::vector<std::string> FolderEntries(const std::filesystem::path& folder) {
 
 class UpoSaveTest : public testing::Test {
  protected:
-  void SetUp() override { LoadUpo(document_, upo_test::SignedUpo()); }
+  void SetUp() override { LoadUpo(document_, testgw::SampleUpo(testgw::UpoShape{.lineBreak = "\r\n"})); }
 
   UpoDocument document_;
-  upo_test::TempFolder folder_;
+  testgw::TempFolder folder_;
 };
 
 TEST_F(UpoSaveTest, FileHoldsTheShownTextAsUtf8BytesBehindTheDeclaration) {
   const std::string path = folder_ / "upo.xml";
   document_.SaveToFile(path);
-  const std::string bytes = upo_test::ReadBytes(path);
+  const std::string bytes = testgw::ReadFileBytes(path);
   EXPECT_THAT(bytes, StartsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ds:Signature "));
   EXPECT_THAT(bytes, HasSubstr("Zaż\xC3\xB3\xC5\x82\xC4\x87 G\xC4\x99\xC5\x9Bl\xC4\x85"));
   EXPECT_THAT(bytes, Not(HasSubstr("&#")));
@@ -60,10 +61,10 @@ TEST_F(UpoSaveTest, FileHoldsTheShownTextAsUtf8BytesBehindTheDeclaration) {
 
 TEST_F(UpoSaveTest, ReplacesAnExistingFileKeepingItsPermissions) {
   const std::string path = folder_ / "upo.xml";
-  upo_test::WriteBytes(path, kOldContent);
+  testgw::WriteFileBytes(path, kOldContent);
   ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
   document_.SaveToFile(path);
-  EXPECT_EQ(JoinedCrLfLines(upo_test::ReadBytes(path)), document_.XML());
+  EXPECT_EQ(JoinedCrLfLines(testgw::ReadFileBytes(path)), document_.XML());
   struct stat status {};
   ASSERT_EQ(::stat(path.c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 07777, 0640u);
@@ -79,9 +80,9 @@ TEST_F(UpoSaveTest, MissingFolderGivesTheSystemsDescriptionWithoutFullStop) {
 TEST_F(UpoSaveTest, FolderAsTargetIsRefusedAndLeftAsItWas) {
   const std::string target = folder_ / "taken";
   std::filesystem::create_directory(target);
-  upo_test::WriteBytes(target + "/inside.txt", kOldContent);
+  testgw::WriteFileBytes(target + "/inside.txt", kOldContent);
   EXPECT_EQ(MessageOf([&] { document_.SaveToFile(target); }), "Is a directory");
-  EXPECT_EQ(upo_test::ReadBytes(target + "/inside.txt"), kOldContent);
+  EXPECT_EQ(testgw::ReadFileBytes(target + "/inside.txt"), kOldContent);
   EXPECT_THAT(FolderEntries(folder_.Path()), ElementsAre("taken"));
 }
 
@@ -96,15 +97,15 @@ class UpoSaveTargetModeTest : public UpoSaveTest, public testing::WithParamInter
 // The tests run as root, who may write any file: the mode bits alone must keep the old one.
 TEST_P(UpoSaveTargetModeTest, IsReplacedOnlyWhenSomeWriteBitIsSet) {
   const std::string path = folder_ / "upo.xml";
-  upo_test::WriteBytes(path, kOldContent);
+  testgw::WriteFileBytes(path, kOldContent);
   ASSERT_EQ(::chmod(path.c_str(), GetParam().mode), 0);
   const std::string message = MessageOf([&] { document_.SaveToFile(path); });
   if (GetParam().replaced) {
     EXPECT_EQ(message, "(nothing raised)");
-    EXPECT_EQ(JoinedCrLfLines(upo_test::ReadBytes(path)), document_.XML());
+    EXPECT_EQ(JoinedCrLfLines(testgw::ReadFileBytes(path)), document_.XML());
   } else {
     EXPECT_EQ(message, "Permission denied");
-    EXPECT_EQ(upo_test::ReadBytes(path), kOldContent);
+    EXPECT_EQ(testgw::ReadFileBytes(path), kOldContent);
   }
   struct stat status {};
   ASSERT_EQ(::stat(path.c_str(), &status), 0);
@@ -161,11 +162,11 @@ TEST_F(UpoSaveTest, SymbolicLinkStaysAndTheFileItLeadsToIsReplaced) {
   std::filesystem::create_directory(folder_ / "real");
   const std::string file = folder_ / "real/upo.xml";
   const std::string link = folder_ / "link.xml";
-  upo_test::WriteBytes(file, kOldContent);
+  testgw::WriteFileBytes(file, kOldContent);
   std::filesystem::create_symlink(file, link);
   document_.SaveToFile(link);
   EXPECT_TRUE(std::filesystem::is_symlink(link));
-  EXPECT_EQ(JoinedCrLfLines(upo_test::ReadBytes(file)), document_.XML());
+  EXPECT_EQ(JoinedCrLfLines(testgw::ReadFileBytes(file)), document_.XML());
   EXPECT_THAT(FolderEntries(folder_ / "real"), ElementsAre("upo.xml"));
 }
 
@@ -196,7 +197,7 @@ class FileSizeLimit {
 TEST_F(UpoSaveTest, FailedWriteKeepsTheOldFileAndLeavesNothingHalfWritten) {
   constexpr rlim_t kLimit = 1024;
   const std::string path = folder_ / "upo.xml";
-  upo_test::WriteBytes(path, kOldContent);
+  testgw::WriteFileBytes(path, kOldContent);
   std::string message;
   {
     FileSizeLimit limit(kLimit);
@@ -204,25 +205,25 @@ TEST_F(UpoSaveTest, FailedWriteKeepsTheOldFileAndLeavesNothingHalfWritten) {
     message = MessageOf([&] { document_.SaveToFile(path); });
   }
   EXPECT_EQ(message, "File too large");
-  EXPECT_EQ(upo_test::ReadBytes(path), kOldContent);
+  EXPECT_EQ(testgw::ReadFileBytes(path), kOldContent);
   EXPECT_THAT(FolderEntries(folder_.Path()), ElementsAre("upo.xml"));
   // The document is unchanged and can be saved again.
   EXPECT_TRUE(document_.Active());
   document_.SaveToFile(path);
-  EXPECT_EQ(JoinedCrLfLines(upo_test::ReadBytes(path)), document_.XML());
+  EXPECT_EQ(JoinedCrLfLines(testgw::ReadFileBytes(path)), document_.XML());
 }
 
 // Before the load sequence names UTF-8, the file is written in the encoding that the received
 // declaration names.
 TEST(UpoSaveEncodingTest, FileUsesTheEncodingItsDeclarationNames) {
-  upo_test::TempFolder folder;
+  testgw::TempFolder folder;
   UpoDocument document;
   document.SetXML("<?xml version=\"1.0\" encoding=\"ISO-8859-2\"?><a>ż€</a>");
   document.SetActive(true);
   const std::string path = folder / "upo.xml";
   document.SaveToFile(path);
   // ż is one byte in ISO 8859-2; the euro sign has none and becomes a character reference.
-  EXPECT_EQ(upo_test::ReadBytes(path),
+  EXPECT_EQ(testgw::ReadFileBytes(path),
             "<?xml version=\"1.0\" encoding=\"ISO-8859-2\"?>\n<a>\xBF&#8364;</a>\n");
 
   document.SetEncoding("no-such-encoding");

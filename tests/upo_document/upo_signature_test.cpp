@@ -8,9 +8,10 @@
 
 #include "app/upo_document/upo_document.h"
 #include "gateway/xml/xml_ptr.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/sample_upo.h"
 #include "tests/support/signed_object.h"
-#include "tests/upo_document/temp_folder.h"
-#include "tests/upo_document/upo_samples.h"
+#include "tests/support/temp_folder.h"
 
 namespace app {
 namespace {
@@ -18,17 +19,17 @@ namespace {
 class UpoSignatureTest : public testing::TestWithParam<std::string> {};
 
 TEST_P(UpoSignatureTest, SavedFileAndShownTextKeepTheSignedObjectsCanonicalForm) {
-  const std::string received = upo_test::SignedUpo(GetParam());
+  const std::string received = testgw::SampleUpo(testgw::UpoShape{.lineBreak = GetParam()});
   const std::string expected = testgw::CanonicalSignedObject(received);
-  ASSERT_NE(expected.find("<Uwagi>  \t  </Uwagi>"), std::string::npos) << expected;
+  ASSERT_NE(expected.find(testgw::kSampleUpoBlankRemarks), std::string::npos) << expected;
 
   UpoDocument document;
   LoadUpo(document, received);
-  upo_test::TempFolder folder;
+  testgw::TempFolder folder;
   const std::string path = folder / "upo.xml";
   document.SaveToFile(path);
 
-  EXPECT_EQ(testgw::CanonicalSignedObject(upo_test::ReadBytes(path)), expected);
+  EXPECT_EQ(testgw::CanonicalSignedObject(testgw::ReadFileBytes(path)), expected);
   EXPECT_EQ(testgw::CanonicalSignedObject(document.XML()), expected);
 }
 

@@ -1,0 +1,26 @@
+#pragma once
+// A UPO shaped like the ones the gateway issues, for every test and benchmark that needs one.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace testgw {
+
+struct UpoShape {
+  std::size_t padTo = 0;  // pads the receipt with items to about this many bytes
+  std::string_view lineBreak = "\n";
+};
+
+// An XML signature whose signed object holds the receipt, indented with whitespace between its
+// elements, with Polish letters in UTF-8, escaped markup characters in a text, a text of blanks
+// alone, and an attribute value in single quotes. Lines end in `shape.lineBreak`, the last one too.
+std::string SampleUpo(const UpoShape& shape);
+std::string SampleUpo(std::size_t padTo = 0);
+
+// Pieces of the sample, for the tests that look for them.
+inline constexpr std::string_view kSampleUpoBlankRemarks = "<pos:Uwagi>  \t  </pos:Uwagi>";
+inline constexpr std::string_view kSampleUpoEscapedText = "Zażółć Gęślą Jaźń &amp; Syn &lt;sp. j.&gt;";
+inline constexpr std::string_view kSampleUpoSingleQuoted = "Id='Dokument-0a1b2c3d'";
+
+}  // namespace testgw

@@ -76,20 +76,37 @@ TEST(AnswerReading, BareLineFeedsAndMissingReasonAreAccepted) {
   EXPECT_EQ(r.body, "no");
 }
 
-TEST(AnswerReading, StatusLineThatIsNotHttpIsRefused) {
-  for (const char* raw : {"SSH-2.0-OpenSSH_9.2\r\n", "HTTP/2 200 OK\r\n\r\n", "HTTP/1.1 20x OK\r\n\r\n",
-                          "HTTP/1.1  200 OK\r\n\r\n", "http/1.1 200 OK\r\n\r\n", "HTTP/1.1\r\n\r\n",
-                          "\r\nHTTP/1.1 200 OK\r\n\r\n", "HTTP/1.1 2000 OK\r\n\r\n"}) {
-    try {
-      ReadAll(raw);
-      FAIL() << raw;
-    } catch (const gate::EElHTTPSClientError& e) {
-      EXPECT_STREQ(
-          e.what(),
-          "Invalid server response. Maybe, you are connecting not to HTTP port? (error code is 100359)");
-    }
+// A raw answer with a name for the test's title.
+struct RawAnswer {
+  const char* name;
+  std::string raw;
+};
+
+std::string RawAnswerName(const testing::TestParamInfo<RawAnswer>& tested) { return tested.param.name; }
+
+class NotHttp : public testing::TestWithParam<RawAnswer> {};
+
+TEST_P(NotHttp, StatusLineIsRefused) {
+  try {
+    ReadAll(GetParam().raw);
+    FAIL() << "accepted";
+  } catch (const gate::EElHTTPSClientError& e) {
+    EXPECT_STREQ(
+        e.what(),
+        "Invalid server response. Maybe, you are connecting not to HTTP port? (error code is 100359)");
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, NotHttp,
+                         testing::Values(RawAnswer{"OtherProtocol", "SSH-2.0-OpenSSH_9.2\r\n"},
+                                         RawAnswer{"Http2", "HTTP/2 200 OK\r\n\r\n"},
+                                         RawAnswer{"StatusNotANumber", "HTTP/1.1 20x OK\r\n\r\n"},
+                                         RawAnswer{"TwoBlanksBeforeTheStatus", "HTTP/1.1  200 OK\r\n\r\n"},
+                                         RawAnswer{"LowerCaseName", "http/1.1 200 OK\r\n\r\n"},
+                                         RawAnswer{"NoStatus", "HTTP/1.1\r\n\r\n"},
+                                         RawAnswer{"EmptyLineFirst", "\r\nHTTP/1.1 200 OK\r\n\r\n"},
+                                         RawAnswer{"FourDigitStatus", "HTTP/1.1 2000 OK\r\n\r\n"}),
+                         RawAnswerName);
 
 TEST(AnswerReading, GarbageIsRefusedWithoutWaitingForALineEnd) {
   // The source would report a close next; refusing first shows nothing more was awaited.
@@ -98,24 +115,35 @@ TEST(AnswerReading, GarbageIsRefusedWithoutWaitingForALineEnd) {
   EXPECT_THROW(reader.ReadHead(), gate::EElHTTPSClientError);
 }
 
-TEST(AnswerReading, CloseBeforeAStatusLineIsAShutdown) {
-  for (const char* raw : {"", "HTTP/1.1 200 O"}) {
-    try {
-      ReadAll(raw);
-      FAIL() << raw;
-    } catch (const gate::EElHTTPSConnectionShutdownError& e) {
-      EXPECT_STREQ(e.what(), "Connection lost (error code is 100354)");
-    }
+class CloseBeforeAStatusLine : public testing::TestWithParam<RawAnswer> {};
+
+TEST_P(CloseBeforeAStatusLine, IsAShutdown) {
+  try {
+    ReadAll(GetParam().raw);
+    FAIL() << "accepted";
+  } catch (const gate::EElHTTPSConnectionShutdownError& e) {
+    EXPECT_STREQ(e.what(), "Connection lost (error code is 100354)");
   }
 }
 
-TEST(AnswerReading, CloseInsideTheAnswerIsALostConnection) {
-  for (const char* raw :
-       {"HTTP/1.1 200 OK\r\nContent-Length: 10\r\n", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nshort",
-        "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nabc"}) {
-    EXPECT_THROW(ReadAll(raw), gate::EElSSLClientConnectionLostError) << raw;
-  }
+INSTANTIATE_TEST_SUITE_P(Table, CloseBeforeAStatusLine,
+                         testing::Values(RawAnswer{"NothingAtAll", ""},
+                                         RawAnswer{"StatusLineCutShort", "HTTP/1.1 200 O"}),
+                         RawAnswerName);
+
+class CloseInsideTheAnswer : public testing::TestWithParam<RawAnswer> {};
+
+TEST_P(CloseInsideTheAnswer, IsALostConnection) {
+  EXPECT_THROW(ReadAll(GetParam().raw), gate::EElSSLClientConnectionLostError);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CloseInsideTheAnswer,
+    testing::Values(RawAnswer{"InTheHeaders", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n"},
+                    RawAnswer{"BeforeTheContentLength", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nshort"},
+                    RawAnswer{"InsideAChunk",
+                              "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nabc"}),
+    RawAnswerName);
 
 struct FramingCase {
   const char* name;

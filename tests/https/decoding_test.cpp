@@ -63,12 +63,28 @@ TEST(Chunked, FedByteByByteStopsAtTheLastChunk) {
   EXPECT_EQ(coded.substr(i), "NEXT");
 }
 
-TEST(Chunked, MalformedFraming) {
+struct FramingCase {
+  const char* name;
+  std::string coded;
+};
+
+class MalformedChunks : public testing::TestWithParam<FramingCase> {};
+
+TEST_P(MalformedChunks, AreNeverDone) {
   std::string out;
-  for (const char* coded : {"zz\r\nab\r\n0\r\n\r\n", "2\r\nabc\r\n0\r\n\r\n", "2 x\r\nab\r\n0\r\n\r\n",
-                            "2\r\nab\r\n", "fffffffffffffffff\r\n"}) {
-    EXPECT_NE(ChunkedDecoder::DecodeAll(coded, out), ChunkedDecoder::Status::Done) << coded;
-  }
+  EXPECT_NE(ChunkedDecoder::DecodeAll(GetParam().coded, out), ChunkedDecoder::Status::Done);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MalformedChunks,
+                         testing::Values(FramingCase{"SizeNotHex", "zz\r\nab\r\n0\r\n\r\n"},
+                                         FramingCase{"DataLongerThanItsSize", "2\r\nabc\r\n0\r\n\r\n"},
+                                         FramingCase{"TextAfterTheSize", "2 x\r\nab\r\n0\r\n\r\n"},
+                                         FramingCase{"NoLastChunk", "2\r\nab\r\n"},
+                                         FramingCase{"SizeOverflows", "fffffffffffffffff\r\n"}),
+                         [](const testing::TestParamInfo<FramingCase>& tested) { return tested.param.name; });
+
+TEST(Chunked, BlanksBeforeAnExtensionAndBareLineFeedsAreAccepted) {
+  std::string out;
   EXPECT_EQ(ChunkedDecoder::DecodeAll("2 ; ext=1\nab\n0\n\n", out), ChunkedDecoder::Status::Done);
 }
 

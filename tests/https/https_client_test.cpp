@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "gateway/base/errors.h"
@@ -22,6 +21,9 @@ using testgw::TestGateway;
 
 constexpr std::chrono::milliseconds kTestTimeout = 3000ms;
 constexpr std::chrono::milliseconds kShortSilence = 300ms;
+// What a slow machine (a sanitizer build sharing two cores) may add to a wait: far more than it
+// ever needs, far less than the client's own default limits, which a test must not fall back on.
+constexpr std::chrono::milliseconds kSlowMachineAllowance = 20000ms;
 const std::string kContentType = "text/xml; charset=UTF-8";
 const std::string kBody = "<soapenv:Envelope>zażółć</soapenv:Envelope>";
 
@@ -145,7 +147,7 @@ TEST_F(HttpsClientTest, KeptConnectionClosedByTheServerWhileIdleIsReplaced) {
   first.closeIdleAfter = 50ms;
   gateway.Enqueue({first, Reaction::Reply(Ok("second"))});
   EXPECT_EQ(Post(gateway.Url()), 200);
-  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(gateway.WaitForEndedConnections(1, kSlowMachineAllowance));
   EXPECT_EQ(Post(gateway.Url()), 200);
   EXPECT_EQ(output_, "second");
   EXPECT_EQ(gateway.Connections(), 2);
@@ -286,7 +288,7 @@ TEST(HttpsClient, SilenceWhileTheAnswerIsAwaitedTimesOut) {
   EXPECT_EQ(c.PostError<gate::EElSocketError>(gateway.Url()), "Connection timeout (error code is 96270)");
   auto took = std::chrono::steady_clock::now() - start;
   EXPECT_GE(took, kShortSilence);
-  EXPECT_LT(took, kShortSilence + 2000ms);
+  EXPECT_LT(took, kShortSilence + kSlowMachineAllowance);
   EXPECT_EQ(c.Post(gateway.Url()), 200);
   EXPECT_EQ(c.output_, "recovered");
   EXPECT_EQ(gateway.Connections(), 2);
@@ -303,7 +305,7 @@ TEST(HttpsClient, HandshakeThatDoesNotFinishInTimeIsALostConnection) {
             "Connection lost (error code is 100353)");
   auto took = std::chrono::steady_clock::now() - start;
   EXPECT_GE(took, kShortSilence);
-  EXPECT_LT(took, kShortSilence + 2000ms);
+  EXPECT_LT(took, kShortSilence + kSlowMachineAllowance);
 }
 
 TEST_F(HttpsClientTest, BrokenAnswersGiveTheirErrors) {
@@ -534,6 +536,56 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusedRedirectionCase{"Delete", "/a\x7f", kControl},
                     RefusedRedirectionCase{"Credentials", "https://user:secret@{plain}/", kCredentials}),
     [](const testing::TestParamInfo<RefusedRedirectionCase>& tested) { return tested.param.name; });
+
+struct RedirectedCertificateCase {
+  const char* name;
+  testgw::ServerCertificate certificate;  // of the gateway the Location names
+  bool accepted;
+};
+
+class CertificateAfterRedirection : public HttpsClientTest,
+                                    public testing::WithParamInterface<RedirectedCertificateCase> {};
+
+// The first gateway's certificate names 127.0.0.1, where the request starts; the Location names
+// localhost. Only a check against the new host accepts a certificate that names localhost alone
+// and refuses one that names 127.0.0.1 alone.
+TEST_P(CertificateAfterRedirection, IsCheckedAgainstTheNewHost) {
+  constexpr const char* kNewHost = "localhost";
+  testgw::GatewayOptions secondOptions;
+  secondOptions.certificate = GetParam().certificate;
+  TestGateway first, second(secondOptions);
+  const std::string location =
+      "https://" + std::string(kNewHost) + ":" + std::to_string(second.Port()) + "/next";
+  first.Enqueue(KeptReply(HttpAnswer(303, "See Other", {"Location: " + location}, "")));
+  second.Enqueue(KeptReply(Ok("moved")));
+  std::vector<std::string> checkedHosts;
+  client_.SetOnCertificateValidate([&](gate::TElHTTPSClient& sender, X509* certificate, bool& validate) {
+    checkedHosts.push_back(sender.CurrentHost());
+    validate = gate::IsServerCertificateAcceptable(sender, certificate);
+  });
+  if (GetParam().accepted) {
+    EXPECT_EQ(Post(first.Url()), 200);
+    EXPECT_EQ(output_, "moved");
+    EXPECT_EQ(second.Requests().size(), 1u);
+  } else {
+    EXPECT_EQ(PostError<gate::EElHTTPSConnectionShutdownError>(first.Url()),
+              "Connection lost (error code is 100353)");
+    EXPECT_EQ(second.CompletedHandshakes(), 0);
+    EXPECT_TRUE(second.Requests().empty());
+  }
+  ASSERT_FALSE(checkedHosts.empty());
+  EXPECT_EQ(checkedHosts.front(), "127.0.0.1");
+  EXPECT_EQ(checkedHosts.back(), kNewHost);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CertificateAfterRedirection,
+    testing::Values(
+        RedirectedCertificateCase{"NamesTheNewHost", testgw::ServerCertificate::LocalhostOnly, true},
+        RedirectedCertificateCase{"NamesOnlyTheFirstHost", testgw::ServerCertificate::LoopbackAddressOnly,
+                                  false},
+        RedirectedCertificateCase{"NamesAnotherHost", testgw::ServerCertificate::WrongHost, false}),
+    [](const testing::TestParamInfo<RedirectedCertificateCase>& tested) { return tested.param.name; });
 
 struct RefusedPostUrlCase {
   const char* name;

@@ -41,20 +41,30 @@ INSTANTIATE_TEST_SUITE_P(
         UrlCase{"wss://gw.example?q", "gw.example", "/?q", 443, true},
         UrlCase{"ws://gw.example", "gw.example", "/", 80, false}));
 
-TEST(Url, OtherSchemesAreRefusedWithTheirName) {
-  for (const char* url : {"ftp://gw.example/x", "file:///etc/passwd", "gw.example/x"}) {
-    try {
-      ParseUrl(url);
-      FAIL() << url;
-    } catch (const gate::EElHTTPSClientError& e) {
-      std::string scheme = std::string(url).substr(0, std::string(url).find(':'));
-      if (std::string(url).find(':') == std::string::npos) scheme.clear();
-      EXPECT_EQ(e.Message(),
-                "Unsupported protocol name (" + scheme + ") specified in URL (error code is 100355)");
-      EXPECT_EQ(e.ErrorCode(), 100355);
-    }
+struct SchemeCase {
+  const char* name;
+  const char* url;
+  const char* scheme;  // as the message names it
+};
+
+class OtherScheme : public testing::TestWithParam<SchemeCase> {};
+
+TEST_P(OtherScheme, IsRefusedWithItsName) {
+  try {
+    ParseUrl(GetParam().url);
+    FAIL() << "accepted";
+  } catch (const gate::EElHTTPSClientError& e) {
+    EXPECT_EQ(e.Message(), std::string("Unsupported protocol name (") + GetParam().scheme +
+                               ") specified in URL (error code is 100355)");
+    EXPECT_EQ(e.ErrorCode(), 100355);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, OtherScheme,
+                         testing::Values(SchemeCase{"Ftp", "ftp://gw.example/x", "ftp"},
+                                         SchemeCase{"File", "file:///etc/passwd", "file"},
+                                         SchemeCase{"None", "gw.example/x", ""}),
+                         [](const testing::TestParamInfo<SchemeCase>& tested) { return tested.param.name; });
 
 struct RefusedUrlCase {
   const char* name;
@@ -91,12 +101,25 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedUrlCase{"DeleteInFragment", "https://gw.example/a#\x7f", kControlRefused}),
     [](const testing::TestParamInfo<RefusedUrlCase>& tested) { return tested.param.name; });
 
-TEST(Url, NoHostOrBadPortCannotBeConnected) {
-  for (const char* url :
-       {"https:///x", "https://gw.example:0/", "https://gw.example:70000/", "https://gw.example:8a/"}) {
-    EXPECT_THROW(ParseUrl(url), gate::EElHTTPSConnectionShutdownError) << url;
-  }
+struct UnconnectableCase {
+  const char* name;
+  const char* url;
+};
+
+class Unconnectable : public testing::TestWithParam<UnconnectableCase> {};
+
+TEST_P(Unconnectable, NoHostOrBadPortIsALostConnection) {
+  EXPECT_THROW(ParseUrl(GetParam().url), gate::EElHTTPSConnectionShutdownError);
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, Unconnectable,
+                         testing::Values(UnconnectableCase{"NoHost", "https:///x"},
+                                         UnconnectableCase{"PortZero", "https://gw.example:0/"},
+                                         UnconnectableCase{"PortTooLarge", "https://gw.example:70000/"},
+                                         UnconnectableCase{"PortNotANumber", "https://gw.example:8a/"}),
+                         [](const testing::TestParamInfo<UnconnectableCase>& tested) {
+                           return tested.param.name;
+                         });
 
 struct ResolveCase {
   const char* base;

@@ -80,24 +80,36 @@ INSTANTIATE_TEST_SUITE_P(Table, SoapParameterValue,
                                            ValueCase{"TabKept", "a\tb", "<ns:RefId>a\tb</ns:RefId>"}),
                          [](const auto& testCase) { return std::string(testCase.param.label); });
 
-TEST(SoapRequestWriter, ValueXmlCannotCarryIsRefusedAsGivenAndTheListStays) {
+struct RefusedValueCase {
+  const char* name;
+  std::string value;
+  std::string message;
+};
+
+class ValueXmlCannotCarry : public testing::TestWithParam<RefusedValueCase> {};
+
+TEST_P(ValueXmlCannotCarry, IsRefusedAsGivenAndTheListStays) {
   TElXMLSOAPClient client;
   ConfigureAsCommand(client);
   client.AddStringParameter("ns:language", "pl");
-  // Counted in the text as given, before its line breaks become LF.
-  for (const auto& [value, message] :
-       {std::pair<std::string, std::string>{"a\r\n\x0B", "Niedozwolony znak w polu RefId na pozycji 4"},
-        {"a\xC3", "Pole RefId nie jest poprawnym tekstem UTF-8 (pozycja 2)"}}) {
-    try {
-      client.AddStringParameter("ns:RefId", value);
-      ADD_FAILURE() << "no error for " << message;
-    } catch (const gate::EInvalidRequestText& error) {
-      EXPECT_EQ(error.Message(), message);
-    }
+  try {
+    client.AddStringParameter("ns:RefId", GetParam().value);
+    ADD_FAILURE() << "no error";
+  } catch (const gate::EInvalidRequestText& error) {
+    EXPECT_EQ(error.Message(), GetParam().message);
   }
   ASSERT_EQ(client.Parameters().size(), 1u);
   EXPECT_EQ(client.Parameters()[0].name, "ns:language");
 }
+
+// Counted in the text as given, before its line breaks become LF.
+INSTANTIATE_TEST_SUITE_P(
+    Table, ValueXmlCannotCarry,
+    testing::Values(RefusedValueCase{"ControlCharacterAfterALineBreak", "a\r\n\x0B",
+                                     "Niedozwolony znak w polu RefId na pozycji 4"},
+                    RefusedValueCase{"CutUtf8", "a\xC3",
+                                     "Pole RefId nie jest poprawnym tekstem UTF-8 (pozycja 2)"}),
+    [](const testing::TestParamInfo<RefusedValueCase>& tested) { return tested.param.name; });
 
 TEST(SoapRequestWriter, AttributeValuesAreEscaped) {
   TElXMLSOAPClient client;
@@ -174,15 +186,25 @@ TEST(SoapRequestWriter, TreeIsKeptUntilGeneratedAgain) {
   EXPECT_THAT(client.SerializeMessage(), HasSubstr("<ns:a>1</ns:a><ns:b>2</ns:b>"));
 }
 
-TEST(SoapRequestWriter, EncodingNameSelectsUtf8RegardlessOfCase) {
-  for (const char* name : {"UTF-8", "utf-8", "Utf-8", ""}) {
-    TElXMLSOAPClient client;
-    client.SetEncoding(name);
-    client.SetOperationName("op");
-    EXPECT_EQ(client.SerializeMessage().substr(0, kBom.size() + kDeclaration.size()), kBom + kDeclaration)
-        << name;
-  }
+struct EncodingNameCase {
+  const char* name;
+  const char* encoding;
+};
+
+class Utf8EncodingName : public testing::TestWithParam<EncodingNameCase> {};
+
+TEST_P(Utf8EncodingName, SelectsUtf8RegardlessOfCase) {
+  TElXMLSOAPClient client;
+  client.SetEncoding(GetParam().encoding);
+  client.SetOperationName("op");
+  EXPECT_EQ(client.SerializeMessage().substr(0, kBom.size() + kDeclaration.size()), kBom + kDeclaration);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Utf8EncodingName,
+    testing::Values(EncodingNameCase{"UpperCase", "UTF-8"}, EncodingNameCase{"LowerCase", "utf-8"},
+                    EncodingNameCase{"MixedCase", "Utf-8"}, EncodingNameCase{"None", ""}),
+    [](const testing::TestParamInfo<EncodingNameCase>& tested) { return tested.param.name; });
 
 TEST(SoapRequestWriter, UnknownEncodingOrSoap12IsRefused) {
   TElXMLSOAPClient client;

@@ -123,6 +123,11 @@ class TestGateway::Impl {
     return changed_.wait_for(lock, limit, [&] { return requests_.size() >= count; });
   }
 
+  bool WaitForEndedConnections(int count, std::chrono::milliseconds limit) const {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, limit, [&] { return endedConnections_ >= count; });
+  }
+
   void Stop() {
     std::lock_guard stopLock(stopMutex_);
     if (stopped_) return;
@@ -212,6 +217,7 @@ class TestGateway::Impl {
       Connection* raw = connection.get();
       connection->thread = std::thread([this, fd, number, raw] {
         Serve(fd, number);
+        NoteEnded();
         raw->finished.store(true);
       });
       workers_.push_back(std::move(connection));
@@ -230,6 +236,14 @@ class TestGateway::Impl {
     {
       std::lock_guard lock(mutex_);
       requests_.push_back({std::move(bytes), connection});
+    }
+    changed_.notify_all();
+  }
+
+  void NoteEnded() {
+    {
+      std::lock_guard lock(mutex_);
+      ++endedConnections_;
     }
     changed_.notify_all();
   }
@@ -331,12 +345,13 @@ class TestGateway::Impl {
   std::uint16_t port_ = 0;
 
   mutable std::mutex mutex_;
-  mutable std::condition_variable changed_;  // a request was recorded
+  mutable std::condition_variable changed_;  // a request was recorded or a connection ended
   std::condition_variable stopRequested_;
   std::deque<Reaction> reactions_;
   std::vector<RecordedRequest> requests_;
   int connections_ = 0;
   int handshakes_ = 0;
+  int endedConnections_ = 0;
   std::atomic<bool> stopping_{false};
 
   std::thread acceptThread_;
@@ -371,6 +386,10 @@ int TestGateway::CompletedHandshakes() const { return impl_->CompletedHandshakes
 
 bool TestGateway::WaitForRequests(std::size_t count, std::chrono::milliseconds limit) const {
   return impl_->WaitForRequests(count, limit);
+}
+
+bool TestGateway::WaitForEndedConnections(int count, std::chrono::milliseconds limit) const {
+  return impl_->WaitForEndedConnections(count, limit);
 }
 
 void TestGateway::Stop() { impl_->Stop(); }

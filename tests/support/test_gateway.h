@@ -22,10 +22,12 @@ struct TestPki {
 };
 
 enum class ServerCertificate {
-  Valid,          // names 127.0.0.1 and localhost; the server sends its own and the intermediate
-  Expired,        // as Valid, but its validity ended yesterday
-  WrongHost,      // names only wrong.example
-  UntrustedRoot,  // chain to a root outside TestPki::rootCaFile
+  Valid,                // names 127.0.0.1 and localhost; the server sends its own and the intermediate
+  Expired,              // as Valid, but its validity ended yesterday
+  WrongHost,            // names only wrong.example
+  UntrustedRoot,        // chain to a root outside TestPki::rootCaFile
+  LoopbackAddressOnly,  // as Valid, but names only 127.0.0.1
+  LocalhostOnly,        // as Valid, but names only localhost
 };
 
 // What the gateway does with one request.
@@ -82,6 +84,9 @@ class TestGateway {
   int CompletedHandshakes() const;  // TLS handshakes finished (equal to Connections() without TLS)
   // Waits at most `limit` until `count` requests have been recorded.
   bool WaitForRequests(std::size_t count, std::chrono::milliseconds limit) const;
+  // Waits at most `limit` until `count` connections have ended on the gateway's side (closed by
+  // it or by the peer).
+  bool WaitForEndedConnections(int count, std::chrono::milliseconds limit) const;
 
   // Closes the listener and every connection and joins all threads; idempotent.
   void Stop();

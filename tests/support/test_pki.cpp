@@ -42,6 +42,8 @@ struct PkiMaterial {
   ServerIdentity expired;
   ServerIdentity wrongHost;
   ServerIdentity untrustedRoot;
+  ServerIdentity loopbackAddressOnly;
+  ServerIdentity localhostOnly;
 
   PkiMaterial() {
     const std::string serverNames = std::string(kLoopbackAddress) + "," + kLocalhost;
@@ -57,6 +59,8 @@ struct PkiMaterial {
     expired = MakeServer(intermediate, serverNames, kExpiredValidity);
     wrongHost = MakeServer(intermediate, "DNS:wrong.example");
     untrustedRoot = MakeServer(otherIntermediate, serverNames);
+    loopbackAddressOnly = MakeServer(intermediate, kLoopbackAddress);
+    localhostOnly = MakeServer(intermediate, kLocalhost);
 
     pki.dir = folder.Path().string();
     pki.rootCaFile = folder / "root-ca.pem";
@@ -88,6 +92,10 @@ const ServerIdentity& ServerIdentityFor(ServerCertificate certificate) {
       return material.wrongHost;
     case ServerCertificate::UntrustedRoot:
       return material.untrustedRoot;
+    case ServerCertificate::LoopbackAddressOnly:
+      return material.loopbackAddressOnly;
+    case ServerCertificate::LocalhostOnly:
+      return material.localhostOnly;
   }
   return material.valid;
 }

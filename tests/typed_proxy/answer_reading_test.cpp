@@ -211,6 +211,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "Namespace prefix q on status is not defined" + kOnEnvelopeLine},
         ErrorCase{"UndeclaredAttributePrefix", Answer("<ns:status q:a=\"1\">1</ns:status>"), ErrorKind::Parse,
                   "Namespace prefix q for a on status is not defined" + kOnEnvelopeLine},
+        // Only the five predefined entities exist: the answer may declare no others.
+        ErrorCase{"UndeclaredEntity", Answer("<ns:statusOpis>a &foo; b</ns:statusOpis>"), ErrorKind::Parse,
+                  "Entity 'foo' not defined" + kOnEnvelopeLine},
         ErrorCase{"UndeclaredPrefixInsideTheUpo", Answer("<ns:upo><ds:Signature/></ns:upo>"),
                   ErrorKind::Parse, "Namespace prefix ds on Signature is not defined" + kOnEnvelopeLine},
         ErrorCase{

@@ -5,7 +5,7 @@
 #include "gateway/base/errors.h"
 #include "gateway/base/gateway_hosts.h"
 #include "gateway/typed_proxy/gate_proxy.h"
-#include "scripted_transport.h"
+#include "tests/typed_proxy/scripted_transport.h"
 
 namespace gate {
 namespace {
@@ -55,16 +55,28 @@ TEST_F(RequestDocument, RequestUpoWithLanguageExactBytes) {
   EXPECT_EQ(script->urls, std::vector<std::string>{kTestGatewayUrl});
 }
 
-TEST_F(RequestDocument, EveryLanguageMemberGoesOutByItsWireValue) {
-  for (auto [member, wire] :
-       {std::pair{language2::de2, "de"}, {language2::en2, "en"}, {language2::pl2, "pl"}}) {
-    requestUPO request;
-    request.set_refId("R");
-    request.set_language(member);
-    EXPECT_EQ(Sent(request), Envelope(Element("requestUPO", std::string("<refId>R</refId><language>") + wire +
-                                                                "</language>")));
-  }
+struct LanguageCase {
+  language2 member;
+  const char* wire;
+};
+
+class LanguageOnTheWire : public RequestDocument, public testing::WithParamInterface<LanguageCase> {};
+
+TEST_P(LanguageOnTheWire, MemberGoesOutByItsWireValue) {
+  requestUPO request;
+  request.set_refId("R");
+  request.set_language(GetParam().member);
+  EXPECT_EQ(Sent(request), Envelope(Element("requestUPO", std::string("<refId>R</refId><language>") +
+                                                              GetParam().wire + "</language>")));
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryMember, LanguageOnTheWire,
+                         testing::Values(LanguageCase{language2::de2, "de"},
+                                         LanguageCase{language2::en2, "en"},
+                                         LanguageCase{language2::pl2, "pl"}),
+                         [](const testing::TestParamInfo<LanguageCase>& tested) {
+                           return tested.param.wire;
+                         });
 
 TEST_F(RequestDocument, UnsetLanguageAndEmptyRefId) {
   requestUPO request;
@@ -103,30 +115,43 @@ TEST_F(RequestDocument, SendOperationsFollowTheSameRules) {
   EXPECT_EQ(script->actions.back(), "urn:sendDocument");
 }
 
-TEST_F(RequestDocument, TextXmlCannotCarryIsRefusedBeforeTheTransport) {
-  requestUPO request;
-  request.set_refId("R\x01");
-  sendUnsignDocument unsign;
-  unsign.set_document("\xC5\xBC\xFF");
-  struct Refused {
-    std::function<void()> call;
-    std::string message;
-    std::size_t position;
-  };
-  for (const Refused& refused :
-       {Refused{[&] { proxy->requestUPO(request); }, "Niedozwolony znak w polu refId na pozycji 2", 2},
-        Refused{[&] { proxy->sendUnsignDocument(unsign); },
-                "Pole document nie jest poprawnym tekstem UTF-8 (pozycja 2)", 2}}) {
-    try {
-      refused.call();
-      ADD_FAILURE() << "no error for " << refused.message;
-    } catch (const EInvalidRequestText& error) {
-      EXPECT_EQ(error.Message(), refused.message);
-      EXPECT_EQ(error.Position(), refused.position);
-    }
+struct RefusedCase {
+  const char* name;
+  std::function<void(GateServicePortType& proxy)> call;
+  std::string message;
+  std::size_t position;
+};
+
+class TextXmlCannotCarry : public RequestDocument, public testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(TextXmlCannotCarry, IsRefusedBeforeTheTransport) {
+  try {
+    GetParam().call(*proxy);
+    ADD_FAILURE() << "no error";
+  } catch (const EInvalidRequestText& error) {
+    EXPECT_EQ(error.Message(), GetParam().message);
+    EXPECT_EQ(error.Position(), GetParam().position);
   }
   EXPECT_TRUE(script->requests.empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Operations, TextXmlCannotCarry,
+    testing::Values(RefusedCase{"ControlCharacterInRefId",
+                                [](GateServicePortType& proxy) {
+                                  requestUPO request;
+                                  request.set_refId("R\x01");
+                                  proxy.requestUPO(request);
+                                },
+                                "Niedozwolony znak w polu refId na pozycji 2", 2},
+                    RefusedCase{"DocumentNotUtf8",
+                                [](GateServicePortType& proxy) {
+                                  sendUnsignDocument unsign;
+                                  unsign.set_document("\xC5\xBC\xFF");
+                                  proxy.sendUnsignDocument(unsign);
+                                },
+                                "Pole document nie jest poprawnym tekstem UTF-8 (pozycja 2)", 2}),
+    [](const testing::TestParamInfo<RefusedCase>& tested) { return tested.param.name; });
 
 }  // namespace
 }  // namespace gate

@@ -218,31 +218,46 @@ class Listener {
   int port_ = 0;
 };
 
-TEST(UpoDocumentTest, DocumentTypeDeclarationIsRefusedAndNothingIsFetched) {
+struct DoctypeCase {
+  const char* name;
+  std::string text;  // "{listener}" stands for the address of a listener no one should call
+};
+
+class DocumentTypeDeclaration : public testing::TestWithParam<DoctypeCase> {};
+
+TEST_P(DocumentTypeDeclaration, IsRefusedAndNothingIsFetched) {
   Listener listener;
-  const std::string texts[] = {
-      "<!DOCTYPE a [<!ENTITY x SYSTEM \"" + listener.Url("/x") + "\">]><a>&x;</a>",
-      "<?xml version=\"1.0\"?>\n<!DOCTYPE a SYSTEM \"" + listener.Url("/a.dtd") + "\">\n<a/>",
-      "<!DOCTYPE a [<!ENTITY x SYSTEM \"file:///etc/hostname\">]><a>&x;</a>",
-      // Entity expansion that would grow without end.
-      "<!DOCTYPE a [<!ENTITY a0 \"ha\"><!ENTITY a1 \"&a0;&a0;&a0;&a0;&a0;&a0;&a0;&a0;\">"
-      "<!ENTITY a2 \"&a1;&a1;&a1;&a1;&a1;&a1;&a1;&a1;\"><!ENTITY a3 \"&a2;&a2;&a2;&a2;&a2;&a2;&a2;&a2;\">]>"
-      "<a>&a3;&a3;&a3;&a3;&a3;&a3;&a3;&a3;</a>",
-  };
-  for (const std::string& text : texts) {
-    SCOPED_TRACE(text);
-    UpoDocument document;
-    std::string message;
-    try {
-      LoadUpo(document, text);
-    } catch (const gate::EDOMParseError& e) {
-      message = e.Message();
-    }
-    EXPECT_THAT(message, MatchesRegex("[^\r\n]+\r\nLine: [12]\r\n<!DOCTYPE a .*"));
-    EXPECT_FALSE(document.Active());
+  std::string text = GetParam().text;
+  if (const auto at = text.find("{listener}"); at != std::string::npos) {
+    text.replace(at, std::string_view("{listener}").size(), listener.Url(""));
   }
+  UpoDocument document;
+  std::string message;
+  try {
+    LoadUpo(document, text);
+  } catch (const gate::EDOMParseError& e) {
+    message = e.Message();
+  }
+  EXPECT_THAT(message, MatchesRegex("[^\r\n]+\r\nLine: [12]\r\n<!DOCTYPE a .*"));
+  EXPECT_FALSE(document.Active());
   EXPECT_FALSE(listener.Called());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, DocumentTypeDeclaration,
+    testing::Values(
+        DoctypeCase{"ExternalEntityOverHttp", "<!DOCTYPE a [<!ENTITY x SYSTEM \"{listener}/x\">]><a>&x;</a>"},
+        DoctypeCase{"ExternalSubset",
+                    "<?xml version=\"1.0\"?>\n<!DOCTYPE a SYSTEM \"{listener}/a.dtd\">\n<a/>"},
+        DoctypeCase{"ExternalEntityFromAFile",
+                    "<!DOCTYPE a [<!ENTITY x SYSTEM \"file:///etc/hostname\">]><a>&x;</a>"},
+        // Entity expansion that would grow without end.
+        DoctypeCase{"EntityExpansion",
+                    "<!DOCTYPE a [<!ENTITY a0 \"ha\"><!ENTITY a1 \"&a0;&a0;&a0;&a0;&a0;&a0;&a0;&a0;\">"
+                    "<!ENTITY a2 \"&a1;&a1;&a1;&a1;&a1;&a1;&a1;&a1;\"><!ENTITY a3 "
+                    "\"&a2;&a2;&a2;&a2;&a2;&a2;&a2;&a2;\">]>"
+                    "<a>&a3;&a3;&a3;&a3;&a3;&a3;&a3;&a3;</a>"}),
+    [](const testing::TestParamInfo<DoctypeCase>& tested) { return std::string(tested.param.name); });
 
 }  // namespace
 }  // namespace app

@@ -2,12 +2,14 @@
 
 #include <CLI/CLI.hpp>
 
-#include <array>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "cli/tool_name.h"
 #include "gateway/base/errors.h"
 #include "gateway/https/el_win_cert_storage.h"
 #include "gateway/transport/url_checks.h"
@@ -16,15 +18,18 @@ namespace cli {
 namespace {
 
 constexpr int kUsageError = 2;
-constexpr std::array kGateways{"mf", "test"};
-constexpr std::array kLanguages{"pl", "en", "de"};
+constexpr std::string_view kUsageLine =
+    "Usage: upo-fetch [OPTIONS] REFID...  |  upo-fetch [OPTIONS] --from-file FILE";
+constexpr std::string_view kHelpHint = "Run with --help for more information.";
 
-template <std::size_t N>
-int PositionOf(const std::array<const char*, N>& items, const std::string& value) {
-  for (std::size_t i = 0; i < N; ++i) {
-    if (value == items[i]) return static_cast<int>(i);
+// "a or b", "a, b or c": the names as the help text lists them.
+std::string OneOf(const std::vector<std::string>& names) {
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) text += i + 1 == names.size() ? " or " : ", ";
+    text += names[i];
   }
-  return -1;
+  return text;
 }
 
 struct UsageError : std::runtime_error {
@@ -73,14 +78,16 @@ void CheckUrl(const std::string& url) {
 }  // namespace
 
 ParsedCommandLine ParseCommandLine(int argc, char** argv) {
-  CLI::App app{"Asks the e-Deklaracje gateway for the UPO of one or more filings.", "upo-fetch"};
-  app.set_version_flag("--version", std::string("upo-fetch ") + UPO_VERSION);
+  CLI::App app{"Asks the e-Deklaracje gateway for the UPO of one or more filings.", std::string(kToolName)};
+  app.set_version_flag("--version", std::string(kToolName) + " " + UPO_VERSION);
   app.get_formatter()->column_width(24);
 
   FetchOptions options;
   std::string road = "rio";
-  std::string gateway = "mf";
-  std::string language = "pl";
+  const std::vector<std::string> gatewayNames = app::ItemNames(app::kGatewayItems);
+  const std::vector<std::string> languageNames = app::ItemNames(app::kLanguageItems);
+  std::string gateway = gatewayNames[app::kProductionGateway];
+  std::string language = languageNames[app::kDefaultLanguage];
   std::string url;
   std::string out;
   std::string outDir;
@@ -89,14 +96,14 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
   app.add_option("--road", road, "which command runs: rio (typed proxy) or soap (hand-built request)")
       ->check(CLI::IsMember({"rio", "soap"}))
       ->capture_default_str();
-  app.add_option("--gateway", gateway, "endpoint from the gateway list: mf or test")
-      ->check(CLI::IsMember({"mf", "test"}))
+  app.add_option("--gateway", gateway, "endpoint from the gateway list: " + OneOf(gatewayNames))
+      ->check(CLI::IsMember(gatewayNames))
       ->capture_default_str();
   auto* urlOption = app.add_option("--url", url, "this endpoint URL instead of --gateway");
   auto* caFileOption = app.add_option("--cafile", options.caFile,
                                       "trust the root certificates in this PEM file instead of the system's");
-  app.add_option("--lang", language, "language of the answer: pl, en or de")
-      ->check(CLI::IsMember({"pl", "en", "de"}))
+  app.add_option("--lang", language, "language of the answer: " + OneOf(languageNames))
+      ->check(CLI::IsMember(languageNames))
       ->capture_default_str();
   auto* outOption = app.add_option("--out", out, "with one reference number: save its UPO to this file");
   auto* outDirOption = app.add_option("--out-dir", outDir, "save each received UPO to DIR/NAME.xml");
@@ -108,9 +115,7 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
   outOption->excludes(outDirOption);
 
   auto usageError = [&](const std::string& message) {
-    std::cerr << "upo-fetch: " << message << "\n"
-              << "Usage: upo-fetch [OPTIONS] REFID...  |  upo-fetch [OPTIONS] --from-file FILE\n"
-              << "Run with --help for more information.\n";
+    std::cerr << kToolName << ": " << message << '\n' << kUsageLine << '\n' << kHelpHint << '\n';
     return ParsedCommandLine{std::nullopt, kUsageError};
   };
 
@@ -134,8 +139,9 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
   if (options.refIds.empty()) return usageError("no reference number given");
   if (*outOption && options.refIds.size() != 1) return usageError("--out needs exactly one reference number");
   options.road = road == "soap" ? Road::Soap : Road::Rio;
-  options.gatewayIndex = PositionOf(kGateways, gateway);
-  options.languageIndex = PositionOf(kLanguages, language);
+  // The checks above admit listed names alone.
+  options.gatewayIndex = app::PositionOf(app::kGatewayItems, gateway).value();
+  options.languageIndex = app::PositionOf(app::kLanguageItems, language).value();
   options.languageText = language;
   if (*urlOption) options.url = url;
   if (*outOption) options.out = out;

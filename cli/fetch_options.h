@@ -5,17 +5,19 @@
 #include <string>
 #include <vector>
 
+#include "app/core/form_lists.h"
+
 namespace cli {
 
 enum class Road { Rio, Soap };
 
 struct FetchOptions {
   Road road = Road::Rio;
-  int gatewayIndex = 0;  // position in the window's gateway list: 0 "mf", 1 "test"
+  int gatewayIndex = app::kProductionGateway;  // position in the window's gateway list
   std::optional<std::string> url;
   std::string caFile;
-  int languageIndex = 0;  // position in the window's language list: 0 "pl", 1 "en", 2 "de"
-  std::string languageText = "pl";
+  int languageIndex = app::kDefaultLanguage;  // position in the window's language list
+  std::string languageText{app::kLanguageItems[app::kDefaultLanguage].name};
   std::optional<std::string> out;
   std::optional<std::string> outDir;
   bool json = false;

@@ -14,7 +14,7 @@
 namespace cli {
 namespace {
 
-constexpr const char* kUpoFileExtension = ".xml";
+constexpr std::string_view kUpoFileExtension = ".xml";
 
 app::FormSettings SettingsFor(const FetchOptions& options) {
   app::FormSettings settings;
@@ -57,7 +57,8 @@ FetchResult FetchSession::Fetch(const std::string& refId) {
   if (options_.out) {
     target = *options_.out;
   } else if (options_.outDir) {
-    target = (std::filesystem::path(*options_.outDir) / (SafeFileName(refId) + kUpoFileExtension)).string();
+    target =
+        (std::filesystem::path(*options_.outDir) / SafeFileName(refId).append(kUpoFileExtension)).string();
   }
   if (result.upoReceived && target) {
     try {

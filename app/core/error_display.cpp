@@ -8,7 +8,7 @@ namespace app {
 namespace {
 
 constexpr unsigned char kFullStop = '.';
-constexpr const char* kUnknownErrorText = "Unknown error";
+constexpr std::string_view kUnknownErrorText = "Unknown error";
 
 // The message of the innermost error of a nested chain; nothing when the error has no inner one.
 std::optional<std::string> InnermostMessage(const std::exception& error) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/core/form_controls.h"
+#include "app/core/form_lists.h"
 
 namespace app {
 
@@ -52,9 +53,9 @@ class HeadlessControls : public FormControls {
  private:
   std::ostream* log_;
   std::string idx_;
-  int bramka_ = 0;
-  int language_ = 0;
-  std::string languageText_ = "pl";
+  int bramka_ = kProductionGateway;
+  int language_ = kDefaultLanguage;
+  std::string languageText_{kLanguageItems[kDefaultLanguage].name};
   bool requestButtonsEnabled_ = true;
   bool saveUpoEnabled_ = false;
   std::string status_;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/core/command_texts.h"
+#include "app/core/form_lists.h"
 #include "app/core/upo_form.h"
 #include "gateway/base/errors.h"
 #include "gateway/contract/gate_service.h"
@@ -12,22 +13,9 @@
 namespace app {
 namespace {
 
-enum LanguagePosition { kPolish = 0, kEnglish = 1, kGerman = 2 };
-
+// A position outside the list leaves the request without a language element at all.
 void SetRequestLanguage(gate::requestUPO& request, int position) {
-  switch (position) {
-    case kPolish:
-      request.set_language(gate::language2::pl2);
-      break;
-    case kEnglish:
-      request.set_language(gate::language2::en2);
-      break;
-    case kGerman:
-      request.set_language(gate::language2::de2);
-      break;
-    default:
-      break;  // no language element at all
-  }
+  if (const LanguageItem* item = ItemAt(kLanguageItems, position)) request.set_language(item->member);
 }
 
 // False when the UPO does not load. An empty one (no element, nil, no content, blanks alone) is no
@@ -63,26 +51,26 @@ void RequestUpoRio(UpoForm& form) {
   SetRequestLanguage(*request, controls.LanguageIndex());
 
   form.LogLine(rio::kLogGetProxy);
-  std::unique_ptr<gate::GateServicePortType> gate;
+  std::unique_ptr<gate::GateServicePortType> proxy;
   try {
-    gate = gate::CreateGateProxy(form.GetGateURL(), form.TypedTransportOptions());
+    proxy = gate::CreateGateProxy(form.GetGateURL(), form.TypedTransportOptions());
   } catch (const gate::Exception& error) {
-    form.LogLine(rio::kLogGetProxyFailed + error.Message());
+    form.LogLine(std::string(rio::kLogGetProxyFailed) + error.Message());
     return;
   }
-  if (!gate) {
+  if (!proxy) {
     form.LogLine(rio::kLogGateInactive);
     return;
   }
 
   form.LogLine(rio::kLogBeforeCall);
-  form.LogLine(rio::kLogRequested + request->refId());
+  form.LogLine(std::string(rio::kLogRequested) + request->refId());
   form.LogLine(rio::kLogCall);
   std::unique_ptr<gate::requestUPOResponse> response;
   try {
-    response = gate->requestUPO(*request);
+    response = proxy->requestUPO(*request);
   } catch (const gate::Exception& error) {
-    form.LogLine(rio::kLogCallFailed + error.Message());
+    form.LogLine(std::string(rio::kLogCallFailed) + error.Message());
     return;
   }
   if (!response) {
@@ -93,7 +81,7 @@ void RequestUpoRio(UpoForm& form) {
   controls.SetStatusText(std::to_string(response->status()));
   controls.SetStatusOpisText(response->statusOpis());
   if (response->status() == rio::kStatusUpoReady && !LoadReceivedUpo(form, response->upo())) {
-    controls.AppendMemoLine(rio::kLogNoUpo);
+    controls.AppendMemoLine(std::string(rio::kLogNoUpo));
     controls.AppendMemoLine(response->statusOpis());
   }
   controls.RestoreDefaultCursor();

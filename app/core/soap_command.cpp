@@ -16,13 +16,13 @@ void RequestUpoSoap(UpoForm& form) {
   form.SetUpoState(false);
 
   gate::TElXMLSOAPClient client;
-  client.SetEncoding(soap::kEncoding);
+  client.SetEncoding(std::string(soap::kEncoding));
   client.SetHTTPClient(&form.ElHTTPSClient1());
   client.SetURL(form.GetGateURL());
-  client.SetSOAPAction(soap::kSoapAction);
+  client.SetSOAPAction(std::string(soap::kSoapAction));
   client.SetSOAPVersion(gate::TElSOAPVersion::SOAP_v1_1);
-  client.SetSOAPPrefix(soap::kEnvelopePrefix);
-  client.SetOperationName(soap::kOperationName);
+  client.SetSOAPPrefix(std::string(soap::kEnvelopePrefix));
+  client.SetOperationName(std::string(soap::kOperationName));
   // The production host's namespace, also when the test gateway is asked.
   client.SetOperationNamespaceURI(gate::ContractNamespace());
   client.AddStringParameter(soap::kRefIdParameter, controls.IdxText());

@@ -6,9 +6,7 @@
 namespace app {
 
 namespace {
-constexpr int kProductionGateIndex = 0;
-constexpr int kTestGateIndex = 1;
-constexpr const char* kUnknownStatus = "?";
+constexpr std::string_view kUnknownStatus = "?";
 }  // namespace
 
 UpoForm::UpoForm(FormControls& controls, FormSettings settings)
@@ -36,24 +34,24 @@ void UpoForm::SetUpoState(bool upoReceived) {
   if (upoReceived) {
     controls_.SetMemoDocumentText(xmlDocument1_.XML());
   } else {
-    controls_.SetStatusText(kUnknownStatus);
-    controls_.SetStatusOpisText(kUnknownStatus);
+    controls_.SetStatusText(std::string(kUnknownStatus));
+    controls_.SetStatusOpisText(std::string(kUnknownStatus));
     controls_.SetMemoText({});
   }
 }
 
 std::string UpoForm::GetGateURL() const {
   switch (controls_.BramkaIndex()) {
-    case kProductionGateIndex:
+    case kProductionGateway:
       return settings_.productionUrl;
-    case kTestGateIndex:
+    case kTestGateway:
       return settings_.testUrl;
     default:
       return {};
   }
 }
 
-void UpoForm::LogLine(const std::string& text) { controls_.AppendMemoLine(text); }
+void UpoForm::LogLine(std::string_view text) { controls_.AppendMemoLine(std::string(text)); }
 
 gate::TransportOptions UpoForm::TypedTransportOptions() const {
   gate::TransportOptions options;

@@ -4,10 +4,11 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "app/core/form_controls.h"
+#include "app/core/form_lists.h"
 #include "app/upo_document/upo_document.h"
-#include "gateway/base/gateway_hosts.h"
 #include "gateway/https/el_https_client.h"
 #include "gateway/transport/transport_options.h"
 
@@ -15,8 +16,8 @@ namespace app {
 
 // Fixed when the window is made; nothing a user does at run time changes them.
 struct FormSettings {
-  std::string productionUrl = gate::ProductionEndpointUrl();
-  std::string testUrl = gate::TestEndpointUrl();
+  std::string productionUrl = kGatewayItems[kProductionGateway].endpointUrl();
+  std::string testUrl = kGatewayItems[kTestGateway].endpointUrl();
   // PEM file of trusted roots used in place of the system's store by both roads (empty: system).
   std::string trustFile;
   // Limits of the generic road's HTTPS client.
@@ -36,7 +37,7 @@ class UpoForm {
   // The endpoint of the gateway selected in `bramka`, by its position in the list.
   std::string GetGateURL() const;
   // One more line at the end of the memo.
-  void LogLine(const std::string& text);
+  void LogLine(std::string_view text);
 
   UpoDocument& XMLDocument1() { return xmlDocument1_; }
   gate::TElHTTPSClient& ElHTTPSClient1() { return elHTTPSClient1_; }

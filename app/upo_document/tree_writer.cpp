@@ -39,7 +39,7 @@ int WriteToSink(void* context, const char* bytes, int length) {
   const xmlError* error = xmlGetLastError();
   std::string description = error && error->message ? error->message : "";
   description = upo_texts::FailureDescription(description);
-  throw gate::Exception(description.empty() ? upo_texts::kSerialisationFailed : description);
+  throw gate::Exception(description.empty() ? std::string(upo_texts::kSerialisationFailed) : description);
 }
 
 }  // namespace

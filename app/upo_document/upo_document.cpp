@@ -129,7 +129,7 @@ void UpoDocument::SetActive(bool active) {
 bool UpoDocument::Active() const { return impl_->tree != nullptr; }
 
 void UpoDocument::SetEncoding(std::string_view name) {
-  if (!Active()) throw gate::Exception(upo_texts::kNoActiveDocument);
+  if (!Active()) throw gate::Exception(std::string(upo_texts::kNoActiveDocument));
   XmlDeclaration rewritten;
   rewritten.present = true;
   rewritten.version = impl_->declaration.version.empty() ? std::string(upo_texts::kDefaultVersion)
@@ -153,14 +153,14 @@ const std::string& UpoDocument::XML() {
 }
 
 void UpoDocument::SaveToFile(const std::string& path) const {
-  if (!Active()) throw gate::Exception(upo_texts::kNoActiveDocument);
+  if (!Active()) throw gate::Exception(std::string(upo_texts::kNoActiveDocument));
   ReplacingFile file(path);
   if (!WriteTree(*impl_->tree, impl_->declaration, TreeEncoding::kDeclared, file)) file.RaiseWriteFailure();
   file.Commit();
 }
 
 std::string UpoDocument::FileBytes() const {
-  if (!Active()) throw gate::Exception(upo_texts::kNoActiveDocument);
+  if (!Active()) throw gate::Exception(std::string(upo_texts::kNoActiveDocument));
   std::string bytes;
   bytes.reserve(impl_->text.size());
   ByteStringSink sink(bytes);

@@ -11,9 +11,9 @@ inline constexpr std::string_view kInitialText = "<test/>";
 inline constexpr std::string_view kUtf8 = "UTF-8";
 inline constexpr std::string_view kDefaultVersion = "1.0";
 
-inline constexpr const char* kNoActiveDocument = "No active document";
-inline constexpr const char* kUnsupportedEncoding = "Unsupported encoding \"%s\"";
-inline constexpr const char* kSerialisationFailed = "The document could not be serialised";
+inline constexpr std::string_view kNoActiveDocument = "No active document";
+inline constexpr std::string_view kUnsupportedEncoding = "Unsupported encoding \"%s\"";
+inline constexpr std::string_view kSerialisationFailed = "The document could not be serialised";
 
 // A description from the operating system or the XML library without its trailing blanks, line
 // breaks and full stops (the error display adds its own full stop).

@@ -6,8 +6,8 @@
 namespace app {
 
 namespace {
-constexpr const char* kSaveDialogTitle = "Gdzie zapisać UPO.XML";
-constexpr const char* kDefaultSuffix = "XML";
+constexpr std::string_view kSaveDialogTitle = "Gdzie zapisać UPO.XML";
+constexpr std::string_view kDefaultSuffix = "XML";
 }  // namespace
 
 std::unique_ptr<QFileDialog> MakeSaveDialog(QWidget* parent, const QString& proposedPath) {

@@ -14,6 +14,7 @@
 #include <optional>
 #include <utility>
 
+#include "app/core/form_lists.h"
 #include "app/core/rio_command.h"
 #include "app/core/soap_command.h"
 #include "gateway/base/text_format.h"
@@ -37,12 +38,14 @@ constexpr Anchors kLeftTopRight{true, true, true, false};
 constexpr Anchors kAllSides{true, true, true, true};
 constexpr Anchors kLeftBottom{true, false, false, true};
 
-constexpr const char* kCaption = "requestUPO - bramka MF";
-constexpr const char* kFirstProposedFileName = "UPO.XML";
-constexpr const char* kMakersMark = "requestupo";
-constexpr const char* kMakersMarkFont = "Arial";
+constexpr std::string_view kCaption = "requestUPO - bramka MF";
+constexpr std::string_view kFirstProposedFileName = "UPO.XML";
+constexpr std::string_view kMakersMark = "requestupo";
+constexpr std::string_view kMakersMarkFont = "Arial";
 
-QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
+QString Q(std::string_view utf8) {
+  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
 
 }  // namespace
 
@@ -71,13 +74,13 @@ void TForm1::SetUpControls() {
   PlaceLabel(Label_idx, idx, "Numer referencyjny [RefId:]");
 
   bramka.setObjectName(QStringLiteral("bramka"));
-  bramka.addItems({QStringLiteral("MF"), QStringLiteral("Test")});
-  bramka.setCurrentIndex(0);
+  for (const GatewayItem& item : kGatewayItems) bramka.addItem(Q(item.caption));
+  bramka.setCurrentIndex(kProductionGateway);
   Place(bramka, {256, 15, 57, 21}, kLeftTop);
 
   language.setObjectName(QStringLiteral("language"));
-  language.addItems({QStringLiteral("pl"), QStringLiteral("en"), QStringLiteral("de")});
-  language.setCurrentIndex(0);
+  for (const LanguageItem& item : kLanguageItems) language.addItem(Q(item.name));
+  language.setCurrentIndex(kDefaultLanguage);
   Place(language, {256, 44, 57, 21}, kLeftTop);
 
   Button_Rio.setObjectName(QStringLiteral("Button_Rio"));

@@ -2,8 +2,6 @@
 // The HTTPS client of the generic road (`ElHTTPSClient1`): HTTP/1.0 POSTs with exact header
 // bytes over its own TLS connection, kept open between requests when the server allows it.
 
-#include <openssl/x509.h>
-
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -12,6 +10,10 @@
 #include <vector>
 
 #include "gateway/https/answer_limits.h"
+
+// OpenSSL's certificate, named as OpenSSL names it; declared here so that including this header
+// (as the window's and the console tool's headers do) does not pull OpenSSL in.
+typedef struct x509_st X509;
 
 namespace gate {
 

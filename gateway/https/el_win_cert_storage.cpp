@@ -7,10 +7,12 @@
 #include <filesystem>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "gateway/base/errors.h"
 #include "gateway/base/text_format.h"
 #include "gateway/https/https_errors.h"
+#include "gateway/https/openssl_ptr.h"
 
 namespace gate {
 
@@ -29,10 +31,15 @@ std::string SystemBundlePath() {
 
 }  // namespace
 
+struct TElWinCertStorage::Held {
+  std::vector<ossl::X509Ptr> read;  // in file order
+  ossl::X509StorePtr store{X509_STORE_new()};
+};
+
 TElWinCertStorage::TElWinCertStorage() : TElWinCertStorage(std::string()) {}
 
-TElWinCertStorage::TElWinCertStorage(const std::string& pemFile) : store_(X509_STORE_new()) {
-  if (!store_) throw std::bad_alloc();
+TElWinCertStorage::TElWinCertStorage(const std::string& pemFile) : held_(std::make_unique<Held>()) {
+  if (!held_->store) throw std::bad_alloc();
   if (pemFile.empty()) {
     if (std::string system = SystemBundlePath(); !system.empty()) LoadPemFile(system);
   } else {
@@ -77,10 +84,18 @@ void TElWinCertStorage::LoadPemFile(const std::string& path) {
       ERR_clear_error();
       continue;
     }
-    X509_STORE_add_cert(store_.get(), certificate.get());
+    X509_STORE_add_cert(held_->store.get(), certificate.get());
     ERR_clear_error();
-    certificates_.push_back(std::move(certificate));
+    held_->read.push_back(std::move(certificate));
   }
 }
+
+TElWinCertStorage::~TElWinCertStorage() = default;
+
+std::size_t TElWinCertStorage::Count() const { return held_->read.size(); }
+
+X509* TElWinCertStorage::Certificates(std::size_t index) const { return held_->read.at(index).get(); }
+
+X509_STORE* TElWinCertStorage::TrustStore() const { return held_->store.get(); }
 
 }  // namespace gate

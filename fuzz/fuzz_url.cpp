@@ -29,7 +29,7 @@ void UseUrl(const gate::https::HttpsUrl& url) {
     fuzz::BrokenPromise("a parsed URL writes no control character into a request");
   }
   if (target.find(' ') != std::string::npos) fuzz::BrokenPromise("a request target holds no blank");
-  volatile std::size_t length = url.ToString().size();
+  volatile std::size_t length = gate::https::ResolveReference(url, "").size();
   volatile bool literal = url.HostIsIpLiteral();
   static_cast<void>(length);
   static_cast<void>(literal);

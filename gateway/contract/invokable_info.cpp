@@ -1,14 +1,8 @@
 #include "gateway/contract/invokable_info.h"
 
-#include <algorithm>
-
 namespace gate {
 namespace {
 constexpr std::string_view kOperationNamePlaceholder = "%operationName%";
-}
-
-bool PortTypeInfo::HasOption(InvokeOption option) const {
-  return std::find(options.begin(), options.end(), option) != options.end();
 }
 
 const OperationInfo* PortTypeInfo::FindOperation(std::string_view operationName) const {

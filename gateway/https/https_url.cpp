@@ -102,8 +102,6 @@ std::string HttpsUrl::Target() const {
   return out;
 }
 
-std::string HttpsUrl::ToString() const { return scheme + "://" + HostHeader() + path + query; }
-
 HttpsUrl ParseUrl(std::string_view url) {
   if (HoldsControlCharacter(url)) RefuseUrl(kTextControlCharacterInUrl);
   HttpsUrl out;

@@ -22,8 +22,6 @@ struct HttpsUrl {
   std::string HostHeader() const;
   // Path and query as the request line carries them: spaces as "%20", nothing else escaped.
   std::string Target() const;
-  // scheme://host[:port]path[query]
-  std::string ToString() const;
 };
 
 // Raises EElHTTPSClientError (100355) for a control character (U+0000-U+001F, U+007F) anywhere in

@@ -21,7 +21,6 @@ class THTTPRIO {
   // Transport errors (a URL that is not http or https) go to the caller.
   void SetURL(const std::string& url);
   const std::string& URL() const;
-  SoapTransport& WebNode() { return *transport_; }
 
   // One exchange: every call builds its own request and reads its own answer, so a failed call
   // leaves the object usable. Returns nothing when the answer holds no response element.

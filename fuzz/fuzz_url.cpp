@@ -1,31 +1,21 @@
 // URL parsing and the resolution of a redirection's Location. The input is the base URL, a line
 // feed, and the Location value.
 
-#include <algorithm>
 #include <string>
 
 #include "fuzz/fuzz_support.h"
 #include "gateway/base/errors.h"
+#include "gateway/base/url_text.h"
 #include "gateway/https/https_url.h"
 
 namespace {
-
-constexpr unsigned char kFirstPrintable = 0x20;
-constexpr unsigned char kDelete = 0x7f;
-
-bool HoldsControlCharacter(std::string_view text) {
-  return std::any_of(text.begin(), text.end(), [](char c) {
-    auto byte = static_cast<unsigned char>(c);
-    return byte < kFirstPrintable || byte == kDelete;
-  });
-}
 
 // What goes into the request line and the Host header is what a request is made of.
 void UseUrl(const gate::https::HttpsUrl& url) {
   if (url.path.empty()) fuzz::BrokenPromise("a parsed URL's path is never empty");
   std::string target = url.Target();
   std::string host = url.HostHeader();
-  if (HoldsControlCharacter(target) || HoldsControlCharacter(host)) {
+  if (gate::HoldsControlCharacter(target) || gate::HoldsControlCharacter(host)) {
     fuzz::BrokenPromise("a parsed URL writes no control character into a request");
   }
   if (target.find(' ') != std::string::npos) fuzz::BrokenPromise("a request target holds no blank");

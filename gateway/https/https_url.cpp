@@ -2,12 +2,12 @@
 
 #include <arpa/inet.h>
 
-#include <algorithm>
 #include <charconv>
 
 #include "gateway/base/ascii.h"
 #include "gateway/base/errors.h"
 #include "gateway/base/text_format.h"
+#include "gateway/base/url_text.h"
 #include "gateway/https/https_errors.h"
 
 namespace gate::https {
@@ -31,16 +31,6 @@ std::string_view SchemeOf(std::string_view text) {
 
 [[noreturn]] void RefuseUrl(std::string_view text) {
   throw EElHTTPSClientError(std::string(text), kCodeRefusedUrl);
-}
-
-// A line break or other control character would end or split the request line it is written into.
-bool HoldsControlCharacter(std::string_view text) {
-  constexpr unsigned char kFirstPrintable = 0x20;
-  constexpr unsigned char kDelete = 0x7f;
-  return std::any_of(text.begin(), text.end(), [](char c) {
-    auto byte = static_cast<unsigned char>(c);
-    return byte < kFirstPrintable || byte == kDelete;
-  });
 }
 
 [[noreturn]] void NoEndpoint() {

@@ -1,6 +1,12 @@
 #pragma once
 // The parts of a request URL the HTTPS client works with, and how a redirection's Location is
 // resolved against the URL it answered.
+//
+// Parsed here rather than by the URL parser of the typed road's client library, which cannot keep
+// this road's request-line bytes: resolving a relative Location it encodes blanks, in the query as
+// "+" ("/y z?q r" goes out as "/y%20z?q+r", and a "+" of the Location cannot be told apart
+// afterwards); it resolves "#f" to the root instead of the current path; and it takes "https:///x"
+// for host "x" and port 0 for a port.
 
 #include <cstdint>
 #include <string>

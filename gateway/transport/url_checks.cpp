@@ -1,14 +1,10 @@
 #include "gateway/transport/url_checks.h"
 
-#include <algorithm>
-
 #include "gateway/transport/curl_handles.h"
 
 namespace gate {
 namespace {
 
-constexpr unsigned char kFirstPrintable = 0x20;
-constexpr unsigned char kDelete = 0x7F;
 // How the client itself reads a Location it follows: blanks and other raw bytes are encoded,
 // not refused.
 constexpr unsigned int kRedirectParsing = CURLU_URLENCODE | CURLU_ALLOW_SPACE;
@@ -32,13 +28,6 @@ std::string_view AuthorityOf(std::string_view text) {
 }
 
 }  // namespace
-
-bool HoldsControlCharacter(std::string_view url) {
-  return std::any_of(url.begin(), url.end(), [](char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return byte < kFirstPrintable || byte == kDelete;
-  });
-}
 
 bool HoldsUserInfo(const std::string& url) {
   curl::UrlPtr parsed(curl_url());

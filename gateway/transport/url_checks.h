@@ -5,10 +5,9 @@
 #include <string>
 #include <string_view>
 
-namespace gate {
+#include "gateway/base/url_text.h"  // HoldsControlCharacter, shared with the generic road
 
-// True when `url` holds a character below U+0020 or U+007F (line breaks and NUL included).
-bool HoldsControlCharacter(std::string_view url);
+namespace gate {
 
 // True when `url` carries a user name or password (any userinfo, even "user@" alone). Text the
 // client cannot parse is judged by its authority, so that its refusal never repeats a password.

@@ -5,12 +5,14 @@
 #include <cstddef>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace gate {
 
 class Exception : public std::runtime_error {
  public:
-  explicit Exception(const std::string& message) : std::runtime_error(message) {}
+  // Messages are string_view constants; a std::string converts just as well.
+  explicit Exception(std::string_view message) : std::runtime_error(std::string(message)) {}
   std::string Message() const { return what(); }
 };
 

@@ -69,7 +69,7 @@ bool DecodeNext(std::string_view text, std::size_t& at, char32_t& code) {
   return false;
 }
 
-[[noreturn]] void Refuse(const char* format, std::string_view fieldName, std::size_t position) {
+[[noreturn]] void Refuse(std::string_view format, std::string_view fieldName, std::size_t position) {
   throw EInvalidRequestText(FormatMessage(format, {std::string(fieldName), std::to_string(position)}),
                             position);
 }

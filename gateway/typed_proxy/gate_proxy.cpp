@@ -49,7 +49,7 @@ std::unique_ptr<GateServicePortType> CreateGateProxy(const std::string& url,
   try {
     rio = std::make_unique<THTTPRIO>(makeTransport ? makeTransport() : nullptr);
   } catch (const Exception& error) {
-    NotifyCreateFailure(proxy_messages::kCreateFailed + error.Message());
+    NotifyCreateFailure(std::string(proxy_messages::kCreateFailed) + error.Message());
     return nullptr;
   }
   auto proxy = std::make_unique<GateServiceProxy>(std::move(rio), InvRegistry(), RemClassRegistry());

@@ -14,8 +14,8 @@ namespace gate::xml {
 namespace {
 
 constexpr std::size_t kSourceLineExcerpt = 40;
-constexpr const char* kDoctypeRefused = "Document type declarations are not allowed";
-constexpr const char* kInvalidXml = "Invalid XML";
+constexpr std::string_view kDoctypeRefused = "Document type declarations are not allowed";
+constexpr std::string_view kInvalidXml = "Invalid XML";
 
 std::string TrimLineBreaks(std::string_view text) {
   return std::string(ascii::TrimEnd(text, ascii::kLineBreaks));

@@ -9,7 +9,7 @@
 #include "app/core/upo_form.h"
 #include "gateway/base/gateway_hosts.h"
 #include "gateway/soap/el_xml_soap_client.h"
-#include "gateway/transport/curl_handles.h"
+#include "gateway/typed_transport/curl_handles.h"
 #include "tests/support/gateway_answers.h"
 #include "tests/support/local_gateway_settings.h"
 #include "tests/support/test_gateway.h"

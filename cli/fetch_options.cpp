@@ -11,8 +11,8 @@
 
 #include "cli/tool_name.h"
 #include "gateway/base/errors.h"
-#include "gateway/https/el_win_cert_storage.h"
-#include "gateway/transport/url_checks.h"
+#include "gateway/soap_https/el_win_cert_storage.h"
+#include "gateway/typed_transport/url_checks.h"
 
 namespace cli {
 namespace {

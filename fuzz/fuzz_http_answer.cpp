@@ -9,11 +9,11 @@
 
 #include "fuzz/fuzz_support.h"
 #include "gateway/base/errors.h"
-#include "gateway/https/answer_decoding.h"
-#include "gateway/https/answer_limits.h"
-#include "gateway/https/byte_source.h"
-#include "gateway/https/http_answer.h"
-#include "gateway/https/http_answer_reader.h"
+#include "gateway/soap_https/answer_decoding.h"
+#include "gateway/soap_https/answer_limits.h"
+#include "gateway/soap_https/byte_source.h"
+#include "gateway/soap_https/http_answer.h"
+#include "gateway/soap_https/http_answer_reader.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "fuzz/fuzz_support.h"
 #include "gateway/base/errors.h"
 #include "gateway/base/url_text.h"
-#include "gateway/https/https_url.h"
+#include "gateway/soap_https/https_url.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "app/core/upo_form.h"
 
-#include "gateway/https/el_win_cert_storage.h"
-#include "gateway/https/server_certificate_check.h"
+#include "gateway/soap_https/el_win_cert_storage.h"
+#include "gateway/soap_https/server_certificate_check.h"
 
 namespace app {
 

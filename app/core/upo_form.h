@@ -9,8 +9,8 @@
 #include "app/core/form_controls.h"
 #include "app/core/form_lists.h"
 #include "app/upo_document/upo_document.h"
-#include "gateway/https/el_https_client.h"
-#include "gateway/transport/transport_options.h"
+#include "gateway/soap_https/el_https_client.h"
+#include "gateway/typed_transport/transport_options.h"
 
 namespace app {
 

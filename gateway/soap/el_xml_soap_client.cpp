@@ -6,12 +6,12 @@
 #include "gateway/base/request_text.h"
 #include "gateway/base/soap_envelope.h"
 #include "gateway/base/text_format.h"
-#include "gateway/https/el_https_client.h"
 #include "gateway/soap/el_xml_dom_lookup.h"
 #include "gateway/soap/el_xml_reader.h"
 #include "gateway/soap/el_xml_writer.h"
 #include "gateway/soap/soap_constants.h"
 #include "gateway/soap/soap_messages.h"
+#include "gateway/soap_https/el_https_client.h"
 
 namespace gate {
 namespace {

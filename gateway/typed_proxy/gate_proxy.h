@@ -6,8 +6,8 @@
 #include <string>
 
 #include "gateway/contract/gate_service_port_type.h"
-#include "gateway/transport/soap_transport.h"
-#include "gateway/transport/transport_options.h"
+#include "gateway/typed_transport/soap_transport.h"
+#include "gateway/typed_transport/transport_options.h"
 
 namespace gate {
 

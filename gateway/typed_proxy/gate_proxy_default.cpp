@@ -1,5 +1,5 @@
-#include "gateway/transport/http_req_resp.h"
 #include "gateway/typed_proxy/gate_proxy.h"
+#include "gateway/typed_transport/http_req_resp.h"
 
 namespace gate {
 

@@ -7,7 +7,7 @@
 
 #include "gateway/contract/remotable.h"
 #include "gateway/contract/type_info.h"
-#include "gateway/transport/soap_transport.h"
+#include "gateway/typed_transport/soap_transport.h"
 
 namespace gate {
 

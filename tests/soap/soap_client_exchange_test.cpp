@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "gateway/base/errors.h"
-#include "gateway/https/el_https_client.h"
-#include "gateway/https/el_win_cert_storage.h"
-#include "gateway/https/server_certificate_check.h"
 #include "gateway/soap/el_xml_dom_lookup.h"
 #include "gateway/soap/el_xml_soap_client.h"
+#include "gateway/soap_https/el_https_client.h"
+#include "gateway/soap_https/el_win_cert_storage.h"
+#include "gateway/soap_https/server_certificate_check.h"
 #include "tests/support/gateway_answers.h"
 #include "tests/support/parsed_request.h"
 #include "tests/support/test_gateway.h"

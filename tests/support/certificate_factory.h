@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "gateway/https/openssl_ptr.h"
+#include "gateway/soap_https/openssl_ptr.h"
 #include "tests/support/openssl_handles.h"
 
 namespace testgw {

@@ -10,7 +10,7 @@
 
 #include <openssl/ssl.h>
 
-#include "gateway/https/openssl_ptr.h"
+#include "gateway/soap_https/openssl_ptr.h"
 
 namespace testgw {
 

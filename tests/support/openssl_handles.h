@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "gateway/https/openssl_ptr.h"
+#include "gateway/soap_https/openssl_ptr.h"
 
 namespace testgw {
 

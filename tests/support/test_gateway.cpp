@@ -23,7 +23,7 @@
 #include <thread>
 #include <utility>
 
-#include "gateway/https/openssl_ptr.h"
+#include "gateway/soap_https/openssl_ptr.h"
 #include "tests/support/gateway_channel.h"
 #include "tests/support/openssl_errors.h"
 #include "tests/support/request_framing.h"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "gateway/https/openssl_ptr.h"
+#include "gateway/soap_https/openssl_ptr.h"
 #include "tests/support/certificate_factory.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/server_identity.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "gateway/base/errors.h"
-#include "gateway/transport/soap_transport.h"
+#include "gateway/typed_transport/soap_transport.h"
 
 namespace gate::testing_support {
 

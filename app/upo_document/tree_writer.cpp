@@ -4,21 +4,16 @@
 #include <libxml/xmlIO.h>
 #include <libxml/xmlerror.h>
 
-#include <memory>
 #include <new>
 #include <string>
 
 #include "app/upo_document/upo_document_texts.h"
 #include "gateway/base/errors.h"
 #include "gateway/base/text_format.h"
+#include "gateway/xml/xml_ptr.h"
 
 namespace app {
 namespace {
-
-struct OutputBufferCloser {
-  void operator()(xmlOutputBuffer* out) const noexcept { xmlOutputBufferClose(out); }
-};
-using OutputBufferPtr = std::unique_ptr<xmlOutputBuffer, OutputBufferCloser>;
 
 struct SinkState {
   ByteSink* sink;
@@ -58,7 +53,7 @@ bool WriteTree(xmlDoc& doc, const XmlDeclaration& declaration, TreeEncoding enco
 
   SinkState state{&sink};
   xmlResetLastError();
-  OutputBufferPtr out(xmlOutputBufferCreateIO(WriteToSink, nullptr, &state, converter));
+  gate::xml::OutputBufferPtr out(xmlOutputBufferCreateIO(WriteToSink, nullptr, &state, converter));
   if (!out) {
     if (converter != nullptr) xmlCharEncCloseFunc(converter);
     throw std::bad_alloc();

@@ -134,27 +134,31 @@ struct GoodRefId {
 
 void PrintTo(const GoodRefId& c, std::ostream* os) { *os << c.name; }
 
-class AcceptedReferenceNumber : public RoadFixture, public testing::TestWithParam<GoodRefId> {};
+class AcceptedReferenceNumber : public RoadFixture,
+                                public testing::TestWithParam<std::tuple<Road, GoodRefId>> {};
 
-TEST_P(AcceptedReferenceNumber, GoesOutOnBothRoads) {
-  const GoodRefId& c = GetParam();
-  const std::string answer = testgw::RequestUpoHttpAnswer("", 300, "W trakcie");
-  gateway.Enqueue({testgw::Reaction::Reply(answer), testgw::Reaction::Reply(answer)});
-  for (const Road& road : {kRio, kSoap}) Press(road, c.refId);
+TEST_P(AcceptedReferenceNumber, GoesOut) {
+  const auto& [road, c] = GetParam();
+  gateway.Enqueue(testgw::Reaction::Reply(testgw::RequestUpoHttpAnswer("", 300, "W trakcie")));
+  Press(road, c.refId);
   const std::vector<testgw::RecordedRequest> requests = gateway.Requests();
-  ASSERT_EQ(requests.size(), 2u);
-  EXPECT_NE(requests[0].bytes.find(c.rioElement), std::string::npos) << requests[0].bytes;
-  EXPECT_NE(requests[1].bytes.find(c.soapElement), std::string::npos) << requests[1].bytes;
+  ASSERT_EQ(requests.size(), 1u);
+  const std::string& element = road.press == app::RequestUpoRio ? c.rioElement : c.soapElement;
+  EXPECT_NE(requests[0].bytes.find(element), std::string::npos) << requests[0].bytes;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     BothRoads, AcceptedReferenceNumber,
-    testing::Values(GoodRefId{"Tab", "a\tb", "<refId>a\tb</refId>", "<ns:RefId>a\tb</ns:RefId>"},
-                    GoodRefId{"LineBreaks", "a\r\nb\rc\nd", "<refId>a\r\nb\rc\nd</refId>",
-                              "<ns:RefId>a\nb\nc\nd</ns:RefId>"},
-                    GoodRefId{"NextLineAndFourByteCharacter", "\xC2\x85\xF0\x9F\x98\x80",
-                              "<refId>\xC2\x85\xF0\x9F\x98\x80</refId>",
-                              "<ns:RefId>\xC2\x85\xF0\x9F\x98\x80</ns:RefId>"}),
-    [](const auto& param) { return std::string(param.param.name); });
+    testing::Combine(testing::Values(kRio, kSoap),
+                     testing::Values(GoodRefId{"Tab", "a\tb", "<refId>a\tb</refId>",
+                                               "<ns:RefId>a\tb</ns:RefId>"},
+                                     GoodRefId{"LineBreaks", "a\r\nb\rc\nd", "<refId>a\r\nb\rc\nd</refId>",
+                                               "<ns:RefId>a\nb\nc\nd</ns:RefId>"},
+                                     GoodRefId{"NextLineAndFourByteCharacter", "\xC2\x85\xF0\x9F\x98\x80",
+                                               "<refId>\xC2\x85\xF0\x9F\x98\x80</refId>",
+                                               "<ns:RefId>\xC2\x85\xF0\x9F\x98\x80</ns:RefId>"})),
+    [](const auto& param) {
+      return std::string(std::get<0>(param.param).name) + "_" + std::get<1>(param.param).name;
+    });
 
 }  // namespace

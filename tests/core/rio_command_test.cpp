@@ -5,10 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "app/core/headless_controls.h"
 #include "app/core/upo_form.h"
 #include "gateway/contract/gate_service.h"
+#include "gateway/typed_proxy/gate_proxy.h"
 #include "tests/core/local_gateway_settings.h"
+#include "tests/core/proxy_transport_seam.h"
 #include "tests/support/gateway_answers.h"
 #include "tests/support/test_gateway.h"
 
@@ -62,38 +66,59 @@ class RioCommandTest : public testing::Test {
   app::UpoForm form{controls, testgw::LocalGatewaySettings(gateway.Url())};
 };
 
-TEST_F(RioCommandTest, StatusTwoHundredLoadsTheUpoAndShowsItsText) {
-  for (auto carrier : {testgw::UpoCarrier::Cdata, testgw::UpoCarrier::EscapedText}) {
-    const std::string upo = testgw::SampleUpo();
-    Press(Reaction::Reply(testgw::RequestUpoHttpAnswer(upo, 200, "Dokument przyjęty", carrier)));
-    EXPECT_TRUE(controls.UpoReceived());
-    EXPECT_EQ(controls.StatusText(), "200");
-    EXPECT_EQ(controls.StatusOpisText(), "Dokument przyjęty");
-    EXPECT_EQ(controls.MemoText().rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", 0), 0u);
-    EXPECT_NE(controls.MemoText().find("Potwierdzenie"), std::string::npos);
-  }
+struct Carrier {
+  const char* name;
+  testgw::UpoCarrier carrier;
+};
+void PrintTo(const Carrier& entry, std::ostream* out) { *out << entry.name; }
+
+class RioUpoCarrier : public RioCommandTest, public testing::WithParamInterface<Carrier> {};
+
+TEST_P(RioUpoCarrier, StatusTwoHundredLoadsTheUpoAndShowsItsText) {
+  const std::string upo = testgw::SampleUpo();
+  Press(Reaction::Reply(testgw::RequestUpoHttpAnswer(upo, 200, "Dokument przyjęty", GetParam().carrier)));
+  EXPECT_TRUE(controls.UpoReceived());
+  EXPECT_EQ(controls.StatusText(), "200");
+  EXPECT_EQ(controls.StatusOpisText(), "Dokument przyjęty");
+  EXPECT_EQ(controls.MemoText().rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", 0), 0u);
+  EXPECT_NE(controls.MemoText().find("Potwierdzenie"), std::string::npos);
 }
 
-TEST_F(RioCommandTest, RequestCarriesTheReferenceNumberAndTheLanguageByPosition) {
-  struct Case {
-    int position;
-    const char* expected;
-  };
-  for (Case c : {Case{0, "<language>pl</language>"}, Case{1, "<language>en</language>"},
-                 Case{2, "<language>de</language>"}}) {
-    controls.SetLanguage(c.position, "");
-    controls.SetIdxText("A&B<ż>");
-    Press(Reaction::Reply(XmlAnswer(200, Envelope("<ns:requestUPOResponse><ns:status>300</ns:status>"
-                                                  "</ns:requestUPOResponse>"))));
-    const std::string request = gateway.Requests().back().bytes;
-    EXPECT_NE(request.find("<refId>A&amp;B&lt;ż&gt;</refId>"), std::string::npos) << request;
-    EXPECT_NE(request.find(c.expected), std::string::npos) << request;
-    EXPECT_NE(request.find("SOAPAction: \"urn:requestUPO\"\r\n"), std::string::npos);
+INSTANTIATE_TEST_SUITE_P(Carriers, RioUpoCarrier,
+                         testing::Values(Carrier{"Cdata", testgw::UpoCarrier::Cdata},
+                                         Carrier{"EscapedText", testgw::UpoCarrier::EscapedText}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+struct LanguageCase {
+  const char* name;
+  int position;
+  const char* element;  // none: the request carries no language at all
+};
+void PrintTo(const LanguageCase& entry, std::ostream* out) { *out << entry.name; }
+
+class RioLanguage : public RioCommandTest, public testing::WithParamInterface<LanguageCase> {};
+
+TEST_P(RioLanguage, RequestCarriesTheReferenceNumberAndTheLanguageByPosition) {
+  controls.SetLanguage(GetParam().position, "");
+  controls.SetIdxText("A&B<ż>");
+  Press(Reaction::Reply(XmlAnswer(200, Envelope("<ns:requestUPOResponse><ns:status>300</ns:status>"
+                                                "</ns:requestUPOResponse>"))));
+  const std::string request = gateway.Requests().back().bytes;
+  EXPECT_NE(request.find("<refId>A&amp;B&lt;ż&gt;</refId>"), std::string::npos) << request;
+  if (GetParam().element != nullptr) {
+    EXPECT_NE(request.find(GetParam().element), std::string::npos) << request;
+  } else {
+    EXPECT_EQ(request.find("<language>"), std::string::npos) << request;
   }
-  controls.SetLanguage(7, "");
-  Press(Reaction::Reply(XmlAnswer(200, Envelope("<ns:requestUPOResponse/>"))));
-  EXPECT_EQ(gateway.Requests().back().bytes.find("<language>"), std::string::npos);
+  EXPECT_NE(request.find("SOAPAction: \"urn:requestUPO\"\r\n"), std::string::npos);
 }
+
+INSTANTIATE_TEST_SUITE_P(Positions, RioLanguage,
+                         testing::Values(LanguageCase{"Polish", 0, "<language>pl</language>"},
+                                         LanguageCase{"English", 1, "<language>en</language>"},
+                                         LanguageCase{"German", 2, "<language>de</language>"},
+                                         LanguageCase{"OutsideTheList", 7, nullptr}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 struct Outcome {
   const char* name;
@@ -228,6 +253,38 @@ TEST(RioCommand, RefusedUrlIsLoggedAtTheProxyStep) {
       controls.MemoLines(),
       (std::vector<std::string>{"#1 - \"requestUPO.Create\"", "#2 - Get_eUPO()", "Błąd Get_eUPO()",
                                 "Invalid url 'ftp://example/' - only supports 'http' and 'https' schemes"}));
+}
+
+// Collects what the gateway client shows when a proxy object cannot be made, while it lives.
+class ShownCreateFailures {
+ public:
+  ShownCreateFailures() {
+    gate::SetGateProxyCreateFailureNotifier([this](const std::string& text) { texts_.push_back(text); });
+  }
+  ~ShownCreateFailures() { gate::SetGateProxyCreateFailureNotifier({}); }
+  ShownCreateFailures(const ShownCreateFailures&) = delete;
+  ShownCreateFailures& operator=(const ShownCreateFailures&) = delete;
+
+  const std::vector<std::string>& Texts() const { return texts_; }
+
+ private:
+  std::vector<std::string> texts_;
+};
+
+TEST_F(RioCommandTest, ProxyObjectThatCannotBeMadeIsShownAndTheGatewayLoggedInactive) {
+  ShownCreateFailures shown;
+  {
+    coretest::ProxyWithoutTransport refused;
+    app::RequestUpoRio(form);
+  }
+  EXPECT_EQ(shown.Texts(), std::vector<std::string>{"eGATE - Create\rThe proxy has no HTTP transport"});
+  EXPECT_EQ(controls.MemoLines(), (std::vector<std::string>{"#1 - \"requestUPO.Create\"", "#2 - Get_eUPO()",
+                                                            "GateUPO : Bramka nieaktywna"}));
+  EXPECT_FALSE(controls.UpoReceived());
+  EXPECT_TRUE(controls.RequestButtonsEnabled());
+  EXPECT_EQ(controls.StatusText(), "?");
+  EXPECT_EQ(controls.StatusOpisText(), "?");
+  EXPECT_EQ(gateway.Connections(), 0);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 
 #include "tests/cli/process_runner.h"
@@ -29,8 +30,10 @@ std::string ReadFile(const fs::path& path) {
 class UpoFetchTest : public testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("upo-fetch-test-" + std::to_string(::getpid()) + "-" +
-                                       testing::UnitTest::GetInstance()->current_test_info()->name());
+    // A row's name holds a slash, which would make the folder a nested one.
+    std::string testName = testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(testName.begin(), testName.end(), '/', '-');
+    dir = fs::temp_directory_path() / ("upo-fetch-test-" + std::to_string(::getpid()) + "-" + testName);
     fs::remove_all(dir);
     fs::create_directories(dir);
   }
@@ -68,29 +71,41 @@ class UpoFetchTest : public testing::Test {
   fs::path dir;
 };
 
-TEST_F(UpoFetchTest, JsonLineOfAReceivedUpoInEitherCarrier) {
+struct Carrier {
+  const char* name;
+  testgw::UpoCarrier carrier;
+};
+void PrintTo(const Carrier& entry, std::ostream* out) { *out << entry.name; }
+
+class UpoFetchCarrier : public UpoFetchTest, public testing::WithParamInterface<Carrier> {};
+
+TEST_P(UpoFetchCarrier, JsonLineOfAReceivedUpo) {
   const std::string upo = testgw::SampleUpo();
-  for (auto carrier : {testgw::UpoCarrier::Cdata, testgw::UpoCarrier::EscapedText}) {
-    gateway.Enqueue(Reaction::Reply(testgw::RequestUpoHttpAnswer(upo, 200, "Dokument przyjęty", carrier)));
-    const fs::path out = dir / "upo.xml";
-    auto run = Fetch({"--json", "--out", out.string(), "REF-1"});
-    ASSERT_EQ(run.exitCode, 0) << run.err;
-    auto line = nlohmann::json::parse(run.out);
-    EXPECT_EQ(line["refId"], "REF-1");
-    EXPECT_EQ(line["road"], "rio");
-    EXPECT_EQ(line["upoReceived"], true);
-    EXPECT_EQ(line["status"], "200");
-    EXPECT_EQ(line["statusOpis"], "Dokument przyjęty");
-    EXPECT_TRUE(line["error"].is_null());
-    EXPECT_EQ(line["saved"], out.string());
-    const std::string memo = line["memo"];
-    EXPECT_EQ(memo.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n", 0), 0u);
-    EXPECT_EQ(memo.find('\r'), std::string::npos);
-    const std::string saved = ReadFile(out);
-    EXPECT_EQ(saved.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", 0), 0u);
-    EXPECT_NE(saved.find("Potwierdzenie"), std::string::npos);
-  }
+  gateway.Enqueue(
+      Reaction::Reply(testgw::RequestUpoHttpAnswer(upo, 200, "Dokument przyjęty", GetParam().carrier)));
+  const fs::path out = dir / "upo.xml";
+  auto run = Fetch({"--json", "--out", out.string(), "REF-1"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  auto line = nlohmann::json::parse(run.out);
+  EXPECT_EQ(line["refId"], "REF-1");
+  EXPECT_EQ(line["road"], "rio");
+  EXPECT_EQ(line["upoReceived"], true);
+  EXPECT_EQ(line["status"], "200");
+  EXPECT_EQ(line["statusOpis"], "Dokument przyjęty");
+  EXPECT_TRUE(line["error"].is_null());
+  EXPECT_EQ(line["saved"], out.string());
+  const std::string memo = line["memo"];
+  EXPECT_EQ(memo.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n", 0), 0u);
+  EXPECT_EQ(memo.find('\r'), std::string::npos);
+  const std::string saved = ReadFile(out);
+  EXPECT_EQ(saved.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", 0), 0u);
+  EXPECT_NE(saved.find("Potwierdzenie"), std::string::npos);
 }
+
+INSTANTIATE_TEST_SUITE_P(Carriers, UpoFetchCarrier,
+                         testing::Values(Carrier{"Cdata", testgw::UpoCarrier::Cdata},
+                                         Carrier{"EscapedText", testgw::UpoCarrier::EscapedText}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(UpoFetchTest, UpoBytesGoToStandardOutputWhenNothingElseIsAsked) {
   gateway.Enqueue(Reaction::Reply(testgw::RequestUpoHttpAnswer(testgw::SampleUpo(), 200, "OK")));
@@ -136,11 +151,7 @@ TEST_F(UpoFetchTest, OutDirNamesNeverLeaveTheFolder) {
   gateway.Enqueue(Reaction::Reply(testgw::RequestUpoHttpAnswer(testgw::SampleUpo(), 200, "OK")));
   auto run = Fetch({"--json", "--out-dir", (dir / "out").string(), "..", "../x"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir / "out"))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{".._x.xml", "_...xml"}));
+  EXPECT_EQ(FolderNames(dir / "out"), (std::vector<std::string>{".._x.xml", "_...xml"}));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }
 
@@ -171,47 +182,64 @@ TEST_F(UpoFetchTest, VerboseEchoesTheLogOnStandardError) {
   EXPECT_NE(run.err.find("#4 Zadano : REF-1\n"), std::string::npos) << run.err;
 }
 
-TEST_F(UpoFetchTest, UsageErrorsSendNothing) {
-  constexpr const char* kPassword = "s3cr3t-pass";
+constexpr const char* kPassword = "s3cr3t-pass";
+
+// Arguments name the test's folder as %DIR%, the gateway's URL as %URL% and that URL without its
+// scheme as %HOST%.
+struct UsageCase {
+  const char* name;
+  std::vector<std::string> args;
+};
+void PrintTo(const UsageCase& entry, std::ostream* out) { *out << entry.name; }
+
+class UpoFetchUsageError : public UpoFetchTest, public testing::WithParamInterface<UsageCase> {
+ protected:
+  std::string Placed(std::string arg) {
+    const std::string url = gateway.Url();
+    for (const auto& [token, value] : {std::pair<std::string, std::string>{"%DIR%", dir.string()},
+                                       {"%URL%", url},
+                                       {"%HOST%", url.substr(std::string_view("https://").size())}}) {
+      if (auto at = arg.find(token); at != std::string::npos) arg.replace(at, token.size(), value);
+    }
+    return arg;
+  }
+};
+
+TEST_P(UpoFetchUsageError, SendsNothing) {
   std::ofstream(dir / "empty.pem").flush();
   std::ofstream(dir / "no-certificate.pem") << "just text, no PEM block\n";
   std::ofstream(dir / "no-refs.txt") << "\xEF\xBB\xBF\n\r\n\n";
-  const std::string url = gateway.Url();
-  const std::string withPassword = "https://user:" + std::string(kPassword) + "@" + url.substr(8);
-  struct Case {
-    const char* name;
-    std::vector<std::string> args;
-  };
-  const std::vector<Case> cases = {
-      {"OutWithTwoReferenceNumbers", {"--out", "x.xml", "A", "B"}},
-      {"UnknownOption", {"--bogus", "A"}},
-      {"OptionWithoutValue", {"--lang"}},
-      {"UnknownLanguage", {"--lang", "fr", "A"}},
-      {"UnreadableFromFile", {"--from-file", (dir / "missing.txt").string()}},
-      {"FromFileWithoutReferenceNumber", {"--from-file", (dir / "no-refs.txt").string()}},
-      {"NoReferenceNumber", {}},
-      {"UnknownRoad", {"--road", "http", "A"}},
-      {"MissingCaFile", {"--cafile", (dir / "missing.pem").string(), "A"}},
-      {"FolderAsCaFile", {"--cafile", dir.string(), "A"}},
-      {"EmptyCaFile", {"--cafile", (dir / "empty.pem").string(), "A"}},
-      {"CaFileWithoutCertificate", {"--cafile", (dir / "no-certificate.pem").string(), "A"}},
-      {"UrlWithLineBreak", {"--url", url + "\r\nX-Injected: 1", "A"}},
-      {"UrlWithControlCharacter", {"--road", "soap", "--url", url + "\x7F", "A"}},
-      {"UrlWithNul", {"--url", url + std::string(1, '\x01'), "A"}},
-      {"UrlWithPasswordRio", {"--url", withPassword, "A"}},
-      {"UrlWithPasswordSoap", {"--road", "soap", "--url", withPassword, "A"}},
-      {"UrlWithUserName", {"--url", "https://user@" + url.substr(8), "A"}},
-  };
-  for (const auto& [name, args] : cases) {
-    SCOPED_TRACE(name);
-    auto run = Fetch(args);
-    EXPECT_EQ(run.exitCode, 2);
-    EXPECT_NE(run.err.find("Usage: upo-fetch"), std::string::npos) << run.err;
-    EXPECT_EQ(run.err.find(kPassword), std::string::npos) << run.err;
-    EXPECT_TRUE(run.out.empty());
-  }
+  std::vector<std::string> args;
+  for (const std::string& arg : GetParam().args) args.push_back(Placed(arg));
+  auto run = Fetch(args);
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_NE(run.err.find("Usage: upo-fetch"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find(kPassword), std::string::npos) << run.err;
+  EXPECT_TRUE(run.out.empty());
   EXPECT_EQ(gateway.Connections(), 0);
 }
+
+const std::string kUrlWithPassword = "https://user:" + std::string(kPassword) + "@%HOST%";
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, UpoFetchUsageError,
+    testing::Values(UsageCase{"OutWithTwoReferenceNumbers", {"--out", "x.xml", "A", "B"}},
+                    UsageCase{"UnknownOption", {"--bogus", "A"}}, UsageCase{"OptionWithoutValue", {"--lang"}},
+                    UsageCase{"UnknownLanguage", {"--lang", "fr", "A"}},
+                    UsageCase{"UnreadableFromFile", {"--from-file", "%DIR%/missing.txt"}},
+                    UsageCase{"FromFileWithoutReferenceNumber", {"--from-file", "%DIR%/no-refs.txt"}},
+                    UsageCase{"NoReferenceNumber", {}}, UsageCase{"UnknownRoad", {"--road", "http", "A"}},
+                    UsageCase{"MissingCaFile", {"--cafile", "%DIR%/missing.pem", "A"}},
+                    UsageCase{"FolderAsCaFile", {"--cafile", "%DIR%", "A"}},
+                    UsageCase{"EmptyCaFile", {"--cafile", "%DIR%/empty.pem", "A"}},
+                    UsageCase{"CaFileWithoutCertificate", {"--cafile", "%DIR%/no-certificate.pem", "A"}},
+                    UsageCase{"UrlWithLineBreak", {"--url", "%URL%\r\nX-Injected: 1", "A"}},
+                    UsageCase{"UrlWithControlCharacter", {"--road", "soap", "--url", "%URL%\x7F", "A"}},
+                    UsageCase{"UrlWithNul", {"--url", "%URL%\x01", "A"}},
+                    UsageCase{"UrlWithPasswordRio", {"--url", kUrlWithPassword, "A"}},
+                    UsageCase{"UrlWithPasswordSoap", {"--road", "soap", "--url", kUrlWithPassword, "A"}},
+                    UsageCase{"UrlWithUserName", {"--url", "https://user@%HOST%", "A"}}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(UpoFetchTest, ByteOrderMarkIsNoPartOfTheFirstReferenceNumber) {
   gateway.Enqueue(Reaction::Reply(testgw::RequestUpoHttpAnswer(testgw::SampleUpo(), 200, "OK")));
@@ -223,63 +251,83 @@ TEST_F(UpoFetchTest, ByteOrderMarkIsNoPartOfTheFirstReferenceNumber) {
 }
 
 // The UPO goes to standard output; when it cannot arrive there, the run has failed.
-TEST_F(UpoFetchTest, FailedWriteToStandardOutputIsReportedAndFails) {
-  for (auto target : {testproc::StdoutTarget::FullDevice, testproc::StdoutTarget::ClosedPipe}) {
-    SCOPED_TRACE(target == testproc::StdoutTarget::FullDevice ? "full device" : "closed pipe");
-    gateway.Enqueue(Reaction::Reply(testgw::RequestUpoHttpAnswer(testgw::SampleUpo(), 200, "OK")));
-    auto run = Fetch({"REF-1"}, target);
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.err.find("upo-fetch: cannot write to standard output"), std::string::npos) << run.err;
-  }
+struct StdoutCase {
+  const char* name;
+  testproc::StdoutTarget target;
+};
+void PrintTo(const StdoutCase& entry, std::ostream* out) { *out << entry.name; }
+
+class UpoFetchStdout : public UpoFetchTest, public testing::WithParamInterface<StdoutCase> {};
+
+TEST_P(UpoFetchStdout, FailedWriteIsReportedAndFails) {
+  gateway.Enqueue(Reaction::Reply(testgw::RequestUpoHttpAnswer(testgw::SampleUpo(), 200, "OK")));
+  auto run = Fetch({"REF-1"}, GetParam().target);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find("upo-fetch: cannot write to standard output"), std::string::npos) << run.err;
 }
 
-TEST_F(UpoFetchTest, StatusOkWithAnEmptyUpoIsNoUpoOnEitherRoad) {
-  for (const char* road : {"rio", "soap"}) {
-    SCOPED_TRACE(road);
-    gateway.Enqueue(Reaction::Reply(testgw::RequestUpoHttpAnswer("", 200, "OK")));
-    const fs::path out = dir / road;
-    auto run = Fetch({"--road", road, "--json", "--out-dir", out.string(), "REF-1"});
-    EXPECT_EQ(run.exitCode, 1);
-    auto line = JsonLines(run.out).at(0);
-    EXPECT_EQ(line["upoReceived"], false);
-    EXPECT_EQ(line["status"], "200");
-    EXPECT_TRUE(line["saved"].is_null());
-    EXPECT_FALSE(fs::exists(out) && !fs::is_empty(out));
-  }
+INSTANTIATE_TEST_SUITE_P(Targets, UpoFetchStdout,
+                         testing::Values(StdoutCase{"FullDevice", testproc::StdoutTarget::FullDevice},
+                                         StdoutCase{"ClosedPipe", testproc::StdoutTarget::ClosedPipe}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+class UpoFetchRoad : public UpoFetchTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(UpoFetchRoad, StatusOkWithAnEmptyUpoIsNoUpo) {
+  const char* road = GetParam();
+  gateway.Enqueue(Reaction::Reply(testgw::RequestUpoHttpAnswer("", 200, "OK")));
+  const fs::path out = dir / road;
+  auto run = Fetch({"--road", road, "--json", "--out-dir", out.string(), "REF-1"});
+  EXPECT_EQ(run.exitCode, 1);
+  auto line = JsonLines(run.out).at(0);
+  EXPECT_EQ(line["upoReceived"], false);
+  EXPECT_EQ(line["status"], "200");
+  EXPECT_TRUE(line["saved"].is_null());
+  EXPECT_FALSE(fs::exists(out) && !fs::is_empty(out));
 }
+
+INSTANTIATE_TEST_SUITE_P(Roads, UpoFetchRoad, testing::Values("rio", "soap"),
+                         [](const auto& param) { return std::string(param.param); });
 
 // With -v the log on standard error is the memo, line for line, as the memo holds it.
-TEST_F(UpoFetchTest, VerboseLogIsTheMemoAsItHoldsIt) {
-  struct Case {
-    const char* name;
-    const char* road;
-    std::string answer;
-  };
-  const std::vector<Case> cases = {
-      {"SoapFault", "soap",
-       testgw::HttpAnswer(500, "Internal Server Error", {"Content-Type: text/xml; charset=utf-8"},
-                          testgw::FaultEnvelope("Brak dokumentu"))},
-      {"SoapWithoutUpo", "soap",
-       testgw::HttpAnswer(
-           200, "OK", {"Content-Type: text/xml; charset=utf-8"},
-           "<soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\" "
-           "xmlns:ns=\"http://x/\"><soapenv:Body><ns:requestUPOResponse><ns:status>301</ns:status>"
-           "<ns:statusOpis>W toku\r\nprzetwarzania</ns:statusOpis></ns:requestUPOResponse>"
-           "</soapenv:Body></soapenv:Envelope>")},
-      {"RioFault", "rio",
-       testgw::HttpAnswer(500, "Internal Server Error", {"Content-Type: text/xml; charset=utf-8"},
-                          testgw::FaultEnvelope("Brak dokumentu"))},
-  };
-  for (const auto& [name, road, answer] : cases) {
-    SCOPED_TRACE(name);
-    gateway.Enqueue(Reaction::Reply(answer));
-    auto run = Fetch({"-v", "--json", "--road", road, "REF-1"});
-    EXPECT_EQ(run.exitCode, 1);
-    const std::string memo = JsonLines(run.out).at(0)["memo"];
-    EXPECT_FALSE(memo.empty());
-    EXPECT_EQ(run.err, memo + "\n");
-  }
+struct VerboseCase {
+  const char* name;
+  const char* road;
+  std::string answer;
+};
+void PrintTo(const VerboseCase& entry, std::ostream* out) { *out << entry.name; }
+
+class UpoFetchVerbose : public UpoFetchTest, public testing::WithParamInterface<VerboseCase> {};
+
+TEST_P(UpoFetchVerbose, LogIsTheMemoAsItHoldsIt) {
+  gateway.Enqueue(Reaction::Reply(GetParam().answer));
+  auto run = Fetch({"-v", "--json", "--road", GetParam().road, "REF-1"});
+  EXPECT_EQ(run.exitCode, 1);
+  const std::string memo = JsonLines(run.out).at(0)["memo"];
+  EXPECT_FALSE(memo.empty());
+  EXPECT_EQ(run.err, memo + "\n");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, UpoFetchVerbose,
+    testing::Values(
+        VerboseCase{
+            "SoapFault", "soap",
+            testgw::HttpAnswer(500, "Internal Server Error", {"Content-Type: text/xml; charset=utf-8"},
+                               testgw::FaultEnvelope("Brak dokumentu"))},
+        VerboseCase{
+            "SoapWithoutUpo", "soap",
+            testgw::HttpAnswer(
+                200, "OK", {"Content-Type: text/xml; charset=utf-8"},
+                "<soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+                "xmlns:ns=\"http://x/\"><soapenv:Body><ns:requestUPOResponse><ns:status>301</ns:status>"
+                "<ns:statusOpis>W toku\r\nprzetwarzania</ns:statusOpis></ns:requestUPOResponse>"
+                "</soapenv:Body></soapenv:Envelope>")},
+        VerboseCase{
+            "RioFault", "rio",
+            testgw::HttpAnswer(500, "Internal Server Error", {"Content-Type: text/xml; charset=utf-8"},
+                               testgw::FaultEnvelope("Brak dokumentu"))}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(UpoFetchTest, SoapRoadBatchReusesOneConnectionAndReportsErrorsAsTheErrorBoxWould) {
   const std::string kept =
@@ -289,9 +337,7 @@ TEST_F(UpoFetchTest, SoapRoadBatchReusesOneConnectionAndReportsErrorsAsTheErrorB
                    Reaction::Reply(testgw::HttpAnswer(404, "Not Found", {}, ""), true)});
   auto run = Fetch({"--road", "soap", "--json", "--lang", "de", "A", "B", "C"});
   EXPECT_EQ(run.exitCode, 1);
-  std::istringstream lines(run.out);
-  std::vector<nlohmann::json> results;
-  for (std::string line; std::getline(lines, line);) results.push_back(nlohmann::json::parse(line));
+  const std::vector<nlohmann::json> results = JsonLines(run.out);
   ASSERT_EQ(results.size(), 3u);
   EXPECT_EQ(results[0]["road"], "soap");
   EXPECT_EQ(results[1]["upoReceived"], true);

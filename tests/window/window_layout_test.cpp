@@ -37,6 +37,7 @@ const ControlCase kDesignedControls[] = {
     {"Button_again", {105, 288, 96, 25}},
     {"JvgLabel1", {344, 295, 92, 16}},
 };
+void PrintTo(const ControlCase& entry, std::ostream* out) { *out << entry.name; }
 
 QString Text(QWidget& widget) {
   if (auto* edit = qobject_cast<QLineEdit*>(&widget)) return edit->text();
@@ -58,38 +59,48 @@ class WindowLayoutTest : public WindowTest {
   QRect Geometry(const char* name) { return Child<QWidget>(name).geometry(); }
 };
 
-TEST_F(WindowLayoutTest, OpensWithTheDesignedCaptionSizeAndControls) {
+TEST_F(WindowLayoutTest, OpensWithTheDesignedCaptionAndSize) {
   EXPECT_EQ(window_->objectName(), "Form1");
   EXPECT_EQ(window_->windowTitle(), "requestUPO - bramka MF");
   EXPECT_EQ(window_->size(), QSize(447, 322));
   EXPECT_EQ(window_->minimumSize(), QSize(0, 0));
-  for (const ControlCase& control : kDesignedControls) {
-    EXPECT_EQ(Geometry(control.name), control.geometry) << control.name;
-  }
 }
 
-TEST_F(WindowLayoutTest, ControlsHaveTheirInitialTextsAndStates) {
-  struct Expected {
-    const char* name;
-    const char* text;
-    bool enabled;
-  };
-  const Expected expected[] = {
-      {"idx", "", true},
-      {"Button_Rio", "requestUPO / RIO", true},
-      {"Button_Soap", "requestUPO / Soap", true},
-      {"ed_Status", "", true},
-      {"ed_StatusOpis", "", true},
-      {"Memo1", "", true},
-      {"Button_upo", "Save UPO", false},
-      {"Button_again", "Jeszcze raz ...", true},
-      {"JvgLabel1", "requestupo", true},
-  };
-  for (const Expected& control : expected) {
-    QWidget& widget = Child<QWidget>(control.name);
-    EXPECT_EQ(Text(widget), QString::fromUtf8(control.text)) << control.name;
-    EXPECT_EQ(widget.isEnabled(), control.enabled) << control.name;
-  }
+class DesignedControlTest : public WindowLayoutTest, public ::testing::WithParamInterface<ControlCase> {};
+
+TEST_P(DesignedControlTest, OpensWhereItWasDesigned) {
+  EXPECT_EQ(Geometry(GetParam().name), GetParam().geometry);
+}
+
+INSTANTIATE_TEST_SUITE_P(Controls, DesignedControlTest, ::testing::ValuesIn(kDesignedControls),
+                         [](const auto& entry) { return std::string(entry.param.name); });
+
+struct InitialControl {
+  const char* name;
+  const char* text;
+  bool enabled;
+};
+void PrintTo(const InitialControl& entry, std::ostream* out) { *out << entry.name; }
+
+class InitialControlTest : public WindowLayoutTest, public ::testing::WithParamInterface<InitialControl> {};
+
+TEST_P(InitialControlTest, HasItsInitialTextAndState) {
+  QWidget& widget = Child<QWidget>(GetParam().name);
+  EXPECT_EQ(Text(widget), QString::fromUtf8(GetParam().text));
+  EXPECT_EQ(widget.isEnabled(), GetParam().enabled);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Controls, InitialControlTest,
+    ::testing::Values(InitialControl{"idx", "", true}, InitialControl{"Button_Rio", "requestUPO / RIO", true},
+                      InitialControl{"Button_Soap", "requestUPO / Soap", true},
+                      InitialControl{"ed_Status", "", true}, InitialControl{"ed_StatusOpis", "", true},
+                      InitialControl{"Memo1", "", true}, InitialControl{"Button_upo", "Save UPO", false},
+                      InitialControl{"Button_again", "Jeszcze raz ...", true},
+                      InitialControl{"JvgLabel1", "requestupo", true}),
+    [](const auto& entry) { return std::string(entry.param.name); });
+
+TEST_F(WindowLayoutTest, ControlsHaveTheirInitialModes) {
   EXPECT_FALSE(Child<QLineEdit>("idx").isReadOnly());
   EXPECT_TRUE(Child<QLineEdit>("ed_Status").isReadOnly());
   EXPECT_TRUE(Child<QLineEdit>("ed_StatusOpis").isReadOnly());
@@ -123,27 +134,34 @@ TEST_F(WindowLayoutTest, ControlsHaveTheirInitialTextsAndStates) {
   EXPECT_EQ(window_->font().pointSize(), 8);
 }
 
-TEST_F(WindowLayoutTest, LabelsSitThreePixelsAboveTheirFieldsAndNameThem) {
-  const struct {
-    const char* field;
-    const char* caption;
-  } labelled[] = {
-      {"idx", "Numer referencyjny [RefId:]"}, {"ed_Status", "Status"}, {"ed_StatusOpis", "opis statusu"}};
-  for (const auto& entry : labelled) {
-    QWidget& field = Child<QWidget>(entry.field);
-    const QLabel* label = nullptr;
-    for (const QLabel* candidate : window_->findChildren<QLabel*>()) {
-      if (candidate->buddy() == &field) label = candidate;
-    }
-    ASSERT_NE(label, nullptr) << entry.field;
-    EXPECT_EQ(label->text(), QString::fromUtf8(entry.caption));
-    EXPECT_EQ(field.accessibleName(), QString::fromUtf8(entry.caption));
-    EXPECT_EQ(label->geometry().left(), field.geometry().left()) << entry.field;
-    EXPECT_EQ(label->geometry().height(), 13) << entry.field;
-    EXPECT_EQ(label->geometry().bottom() + 1 + 3, field.geometry().top()) << entry.field;
-    EXPECT_EQ(label->width(), label->fontMetrics().horizontalAdvance(label->text())) << entry.field;
+struct LabelledField {
+  const char* field;
+  const char* caption;
+};
+void PrintTo(const LabelledField& entry, std::ostream* out) { *out << entry.field; }
+
+class LabelledFieldTest : public WindowLayoutTest, public ::testing::WithParamInterface<LabelledField> {};
+
+TEST_P(LabelledFieldTest, LabelSitsThreePixelsAboveItsFieldAndNamesIt) {
+  QWidget& field = Child<QWidget>(GetParam().field);
+  const QLabel* label = nullptr;
+  for (const QLabel* candidate : window_->findChildren<QLabel*>()) {
+    if (candidate->buddy() == &field) label = candidate;
   }
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->text(), QString::fromUtf8(GetParam().caption));
+  EXPECT_EQ(field.accessibleName(), QString::fromUtf8(GetParam().caption));
+  EXPECT_EQ(label->geometry().left(), field.geometry().left());
+  EXPECT_EQ(label->geometry().height(), 13);
+  EXPECT_EQ(label->geometry().bottom() + 1 + 3, field.geometry().top());
+  EXPECT_EQ(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
 }
+
+INSTANTIATE_TEST_SUITE_P(Fields, LabelledFieldTest,
+                         ::testing::Values(LabelledField{"idx", "Numer referencyjny [RefId:]"},
+                                           LabelledField{"ed_Status", "Status"},
+                                           LabelledField{"ed_StatusOpis", "opis statusu"}),
+                         [](const auto& entry) { return std::string(entry.param.field); });
 
 TEST_F(WindowLayoutTest, IdxHasTheFocusAndTabVisitsTheEnabledControlsInOrder) {
   ASSERT_EQ(QApplication::focusWidget(), &Child<QWidget>("idx"));
@@ -161,26 +179,48 @@ TEST_F(WindowLayoutTest, IdxHasTheFocusAndTabVisitsTheEnabledControlsInOrder) {
                                   "ed_StatusOpis", "Memo1", "Button_again", "idx"}));
 }
 
-TEST_F(WindowLayoutTest, EnterAndEscapeTriggerNoButton) {
-  for (const char* name : {"Button_Rio", "Button_Soap", "Button_upo", "Button_again"}) {
-    auto& button = Child<QPushButton>(name);
-    EXPECT_FALSE(button.autoDefault()) << name;
-    EXPECT_FALSE(button.isDefault()) << name;
-  }
+class ButtonTest : public WindowLayoutTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ButtonTest, IsNoDefaultButton) {
+  auto& button = Child<QPushButton>(GetParam());
+  EXPECT_FALSE(button.autoDefault());
+  EXPECT_FALSE(button.isDefault());
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, ButtonTest,
+                         ::testing::Values("Button_Rio", "Button_Soap", "Button_upo", "Button_again"),
+                         [](const auto& entry) { return std::string(entry.param); });
+
+struct KeyCase {
+  const char* name;
+  Qt::Key key;
+};
+void PrintTo(const KeyCase& entry, std::ostream* out) { *out << entry.name; }
+
+class KeyOnControlTest : public WindowLayoutTest,
+                         public ::testing::WithParamInterface<std::tuple<const char*, KeyCase>> {};
+
+TEST_P(KeyOnControlTest, TriggersNoButton) {
+  const auto& [name, key] = GetParam();
+  QWidget& focused = Child<QWidget>(name);
+  focused.setFocus();
+  QKeyEvent press(QEvent::KeyPress, key.key, Qt::NoModifier);
+  QKeyEvent release(QEvent::KeyRelease, key.key, Qt::NoModifier);
+  QApplication::sendEvent(&focused, &press);
+  QApplication::sendEvent(&focused, &release);
   // "Jeszcze raz ..." would put "?" into the status fields.
-  for (const char* name : {"Button_again", "idx", "Memo1"}) {
-    QWidget& focused = Child<QWidget>(name);
-    focused.setFocus();
-    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
-      QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-      QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
-      QApplication::sendEvent(&focused, &press);
-      QApplication::sendEvent(&focused, &release);
-    }
-  }
   EXPECT_EQ(Child<QLineEdit>("ed_Status").text(), "");
   EXPECT_TRUE(window_->isVisible());
 }
+
+INSTANTIATE_TEST_SUITE_P(EnterAndEscape, KeyOnControlTest,
+                         ::testing::Combine(::testing::Values("Button_again", "idx", "Memo1"),
+                                            ::testing::Values(KeyCase{"Return", Qt::Key_Return},
+                                                              KeyCase{"Enter", Qt::Key_Enter},
+                                                              KeyCase{"Escape", Qt::Key_Escape})),
+                         [](const auto& entry) {
+                           return std::string(std::get<0>(entry.param)) + "_" + std::get<1>(entry.param).name;
+                         });
 
 TEST_F(WindowLayoutTest, FirstShowCentresTheWindowOnTheDesktop) {
   QRect desktop;
@@ -198,50 +238,54 @@ struct ResizeCase {
 };
 void PrintTo(const ResizeCase& entry, std::ostream* out) { *out << entry.label; }
 
-class WindowResizeTest : public WindowLayoutTest, public ::testing::WithParamInterface<ResizeCase> {};
+class WindowResizeTest : public WindowLayoutTest,
+                         public ::testing::WithParamInterface<std::tuple<ResizeCase, ControlCase>> {};
 
-TEST_P(WindowResizeTest, ControlsKeepTheirDistancesToTheirAnchoredEdges) {
+TEST_P(WindowResizeTest, ControlKeepsItsDistancesToItsAnchoredEdges) {
+  const auto& [size, designed] = GetParam();
   // A detour first: the outcome may depend only on the final size.
   window_->resize(900, 700);
-  window_->resize(GetParam().client);
+  window_->resize(size.client);
   QApplication::processEvents();
-  ASSERT_EQ(window_->size(), GetParam().client);
-  for (const ControlCase& designed : kDesignedControls) {
-    QRect expected = designed.geometry;
-    for (const ControlCase& moved : GetParam().moved) {
-      if (std::string_view(moved.name) == designed.name) expected = moved.geometry;
-    }
-    EXPECT_EQ(Geometry(designed.name), expected) << designed.name;
+  ASSERT_EQ(window_->size(), size.client);
+  QRect expected = designed.geometry;
+  for (const ControlCase& moved : size.moved) {
+    if (std::string_view(moved.name) == designed.name) expected = moved.geometry;
   }
+  EXPECT_EQ(Geometry(designed.name), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, WindowResizeTest,
-                         ::testing::Values(ResizeCase{"Wider",
-                                                      {547, 322},
-                                                      {{"ed_StatusOpis", {77, 77, 459, 21}},
-                                                       {"Memo1", {8, 104, 531, 177}}}},
-                                           ResizeCase{"Taller",
-                                                      {447, 382},
-                                                      {{"Memo1", {8, 104, 431, 237}},
-                                                       {"Button_upo", {8, 348, 81, 25}},
-                                                       {"Button_again", {105, 348, 96, 25}},
-                                                       {"JvgLabel1", {344, 355, 92, 16}}}},
-                                           ResizeCase{"SmallerThanTheControls",
-                                                      {100, 200},
-                                                      {{"ed_StatusOpis", {77, 77, 12, 21}},
-                                                       {"Memo1", {8, 104, 84, 55}},
-                                                       {"Button_upo", {8, 166, 81, 25}},
-                                                       {"Button_again", {105, 166, 96, 25}},
-                                                       {"JvgLabel1", {344, 173, 92, 16}}}},
-                                           ResizeCase{"TooSmallForTheMemo",
-                                                      {300, 100},
-                                                      {{"ed_StatusOpis", {77, 77, 212, 21}},
-                                                       {"Memo1", {8, 104, 284, 0}},
-                                                       {"Button_upo", {8, 66, 81, 25}},
-                                                       {"Button_again", {105, 66, 96, 25}},
-                                                       {"JvgLabel1", {344, 73, 92, 16}}}},
-                                           ResizeCase{"BackToTheDesign", {447, 322}, {}}),
-                         [](const auto& entry) { return std::string(entry.param.label); });
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, WindowResizeTest,
+    ::testing::Combine(::testing::Values(ResizeCase{"Wider",
+                                                    {547, 322},
+                                                    {{"ed_StatusOpis", {77, 77, 459, 21}},
+                                                     {"Memo1", {8, 104, 531, 177}}}},
+                                         ResizeCase{"Taller",
+                                                    {447, 382},
+                                                    {{"Memo1", {8, 104, 431, 237}},
+                                                     {"Button_upo", {8, 348, 81, 25}},
+                                                     {"Button_again", {105, 348, 96, 25}},
+                                                     {"JvgLabel1", {344, 355, 92, 16}}}},
+                                         ResizeCase{"SmallerThanTheControls",
+                                                    {100, 200},
+                                                    {{"ed_StatusOpis", {77, 77, 12, 21}},
+                                                     {"Memo1", {8, 104, 84, 55}},
+                                                     {"Button_upo", {8, 166, 81, 25}},
+                                                     {"Button_again", {105, 166, 96, 25}},
+                                                     {"JvgLabel1", {344, 173, 92, 16}}}},
+                                         ResizeCase{"TooSmallForTheMemo",
+                                                    {300, 100},
+                                                    {{"ed_StatusOpis", {77, 77, 212, 21}},
+                                                     {"Memo1", {8, 104, 284, 0}},
+                                                     {"Button_upo", {8, 66, 81, 25}},
+                                                     {"Button_again", {105, 66, 96, 25}},
+                                                     {"JvgLabel1", {344, 73, 92, 16}}}},
+                                         ResizeCase{"BackToTheDesign", {447, 322}, {}}),
+                       ::testing::ValuesIn(kDesignedControls)),
+    [](const auto& entry) {
+      return std::string(std::get<0>(entry.param).label) + "_" + std::get<1>(entry.param).name;
+    });
 
 struct CentreCase {
   const char* label;

@@ -78,10 +78,6 @@ TEST_F(WindowStateTest, FollowsTheStateTableThroughItsTransitions) {
   EXPECT_EQ(State(), received);
   EXPECT_TRUE(State().memo.contains("<NumerReferencyjny>abc</NumerReferencyjny>"));
   EXPECT_FALSE(State().memo.contains("#1 log line"));
-  // The lists and the reference number stay usable while a UPO is shown.
-  for (const char* name : {"idx", "bramka", "language", "Button_again"}) {
-    EXPECT_TRUE(Child<QWidget>(name).isEnabled()) << name;
-  }
   EXPECT_FALSE(Child<QLineEdit>("idx").isReadOnly());
 
   Click("Button_again");
@@ -96,6 +92,19 @@ TEST_F(WindowStateTest, FollowsTheStateTableThroughItsTransitions) {
   EXPECT_EQ(State(), received);
   EXPECT_TRUE(errorBoxes_.empty());
 }
+
+// The lists and the reference number stay usable while a UPO is shown.
+class UsableWithUpoTest : public WindowStateTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(UsableWithUpoTest, StaysEnabledWhileAUpoIsShown) {
+  ReceiveUpo();
+  ASSERT_FALSE(Child<QPushButton>("Button_Rio").isEnabled());
+  EXPECT_TRUE(Child<QWidget>(GetParam()).isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Controls, UsableWithUpoTest,
+                         ::testing::Values("idx", "bramka", "language", "Button_again"),
+                         [](const auto& entry) { return std::string(entry.param); });
 
 TEST_F(WindowStateTest, GatewayIsChosenByItsPositionInTheList) {
   auto& bramka = Child<QComboBox>("bramka");
@@ -123,17 +132,19 @@ TEST_F(WindowStateTest, CommandsReadTheControlsAsTheUserLeftThem) {
 
 // Qt cuts a line edit's text at 32767 characters unless told otherwise, and setText leaves the
 // view at the text's end.
-TEST_F(WindowStateTest, StatusFieldsHoldTextOfAnyLengthShownFromItsBeginning) {
+class StatusFieldTest : public WindowStateTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(StatusFieldTest, HoldsTextOfAnyLengthShownFromItsBeginning) {
   const std::string text = "Początek opisu " + std::string(40000, 'x') + " koniec";
   window_->SetStatusText(text);
   window_->SetStatusOpisText(text);
-  for (const char* name : {"ed_Status", "ed_StatusOpis"}) {
-    SCOPED_TRACE(name);
-    auto& field = Child<QLineEdit>(name);
-    EXPECT_EQ(field.text().toStdString(), text);
-    EXPECT_EQ(field.cursorPosition(), 0);
-  }
+  auto& field = Child<QLineEdit>(GetParam());
+  EXPECT_EQ(field.text().toStdString(), text);
+  EXPECT_EQ(field.cursorPosition(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Fields, StatusFieldTest, ::testing::Values("ed_Status", "ed_StatusOpis"),
+                         [](const auto& entry) { return std::string(entry.param); });
 
 // ---- the memo's lines -------------------------------------------------------------------------
 

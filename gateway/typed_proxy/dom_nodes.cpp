@@ -61,7 +61,7 @@ class MarkupWriter {
   xml::OutputBufferPtr buffer_;
 };
 
-constexpr std::string_view kXmlPrefix = "xml";  // bound by the XML specification, never declared
+constexpr std::string_view kXmlPrefix = "xml";  // bound by XML itself, never declared
 
 // The namespaces that element and attribute names in the subtree of `top` use but that no element
 // of the subtree declares: bindings it inherits from its ancestors, in the order of first use. The

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <utility>
 
 namespace testgw {
 namespace {
@@ -20,11 +21,11 @@ constexpr std::size_t kReadChunk = 64 * 1024;
 
 }  // namespace
 
-GatewayChannel::GatewayChannel(int fd, SSL_CTX* tls, const std::atomic<bool>& stopping)
-    : fd_(fd), stopping_(stopping) {
+GatewayChannel::GatewayChannel(gate::UniqueFd fd, SSL_CTX* tls, const std::atomic<bool>& stopping)
+    : fd_(std::move(fd)), stopping_(stopping) {
   if (tls == nullptr) return;
   ssl_.reset(SSL_new(tls));
-  if (ssl_ && SSL_set_fd(ssl_.get(), fd_) == 1) {
+  if (ssl_ && SSL_set_fd(ssl_.get(), fd_.get()) == 1) {
     SSL_set_mode(ssl_.get(), SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
     SSL_set_accept_state(ssl_.get());
   } else {
@@ -38,10 +39,7 @@ GatewayChannel::~GatewayChannel() { Release(); }
 
 void GatewayChannel::Release() {
   ssl_.reset();
-  if (fd_ >= 0) {
-    ::close(fd_);
-    fd_ = -1;
-  }
+  fd_.reset();
 }
 
 GatewayChannel::WaitResult GatewayChannel::WaitFor(short events,
@@ -55,7 +53,7 @@ GatewayChannel::WaitResult GatewayChannel::WaitFor(short events,
       if (left.count() <= 0) return WaitResult::TimedOut;
       step = std::min(step, left + std::chrono::milliseconds(1));
     }
-    pollfd entry{fd_, events, 0};
+    pollfd entry{fd_.get(), events, 0};
     const int ready = ::poll(&entry, 1, static_cast<int>(step.count()));
     // Errors and hang-ups count as ready: the next I/O call reports them.
     if (ready > 0 || (ready < 0 && errno != EINTR)) return WaitResult::Ready;
@@ -78,7 +76,7 @@ bool GatewayChannel::WaitForTls(int code, std::optional<Clock::time_point> deadl
 }
 
 bool GatewayChannel::Handshake() {
-  if (fd_ < 0) return false;
+  if (!fd_.valid()) return false;
   if (!ssl_) return true;
   const auto deadline = Clock::now() + kHandshakeLimit;
   for (;;) {  // bounded by the deadline
@@ -93,7 +91,7 @@ bool GatewayChannel::Handshake() {
 
 GatewayChannel::ReadResult GatewayChannel::ReadSome(std::string& out,
                                                     std::optional<Clock::time_point> deadline) {
-  if (fd_ < 0) return ReadResult::Closed;
+  if (!fd_.valid()) return ReadResult::Closed;
   std::array<char, kReadChunk> buffer;
   for (;;) {  // bounded by the stop flag and the deadline
     if (stopping_.load()) return ReadResult::Stopped;
@@ -110,7 +108,7 @@ GatewayChannel::ReadResult GatewayChannel::ReadSome(std::string& out,
       }
       continue;
     }
-    const ssize_t got = ::recv(fd_, buffer.data(), buffer.size(), MSG_DONTWAIT);
+    const ssize_t got = ::recv(fd_.get(), buffer.data(), buffer.size(), MSG_DONTWAIT);
     if (got > 0) {
       out.append(buffer.data(), static_cast<std::size_t>(got));
       return ReadResult::Data;
@@ -128,7 +126,7 @@ GatewayChannel::ReadResult GatewayChannel::ReadSome(std::string& out,
 }
 
 bool GatewayChannel::WriteAll(std::string_view bytes) {
-  if (fd_ < 0) return false;
+  if (!fd_.valid()) return false;
   auto deadline = Clock::now() + kWriteStallLimit;
   while (!bytes.empty()) {  // each round writes something or waits, bounded by the stall limit
     if (ssl_) {
@@ -141,7 +139,7 @@ bool GatewayChannel::WriteAll(std::string_view bytes) {
       if (!WaitForTls(SSL_get_error(ssl_.get(), 0), deadline)) return false;
       continue;
     }
-    const ssize_t written = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    const ssize_t written = ::send(fd_.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     if (written > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(written));
       deadline = Clock::now() + kWriteStallLimit;
@@ -154,17 +152,17 @@ bool GatewayChannel::WriteAll(std::string_view bytes) {
 }
 
 void GatewayChannel::Close() {
-  if (fd_ < 0) return;
+  if (!fd_.valid()) return;
   if (ssl_ && handshakeDone_) {
     // One attempt suffices: the alert is tiny and the peer's own close_notify is not awaited.
     SSL_shutdown(ssl_.get());
     ERR_clear_error();
   }
-  ::shutdown(fd_, SHUT_WR);
+  ::shutdown(fd_.get(), SHUT_WR);
   const auto deadline = Clock::now() + kLingerLimit;
   std::array<char, kReadChunk> sink;
   while (WaitFor(POLLIN, deadline) == WaitResult::Ready) {  // bounded by the linger limit
-    const ssize_t got = ::recv(fd_, sink.data(), sink.size(), MSG_DONTWAIT);
+    const ssize_t got = ::recv(fd_.get(), sink.data(), sink.size(), MSG_DONTWAIT);
     if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) break;
   }
   Release();

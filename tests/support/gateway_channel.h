@@ -11,6 +11,7 @@
 #include <openssl/ssl.h>
 
 #include "gateway/soap_https/openssl_ptr.h"
+#include "gateway/soap_https/unique_fd.h"
 
 namespace testgw {
 
@@ -19,8 +20,8 @@ class GatewayChannel {
   using Clock = std::chrono::steady_clock;
   enum class ReadResult { Data, Closed, Stopped, TimedOut };
 
-  // Takes ownership of `fd`; `tls` == nullptr: plain TCP.
-  GatewayChannel(int fd, SSL_CTX* tls, const std::atomic<bool>& stopping);
+  // `tls` == nullptr: plain TCP.
+  GatewayChannel(gate::UniqueFd fd, SSL_CTX* tls, const std::atomic<bool>& stopping);
   ~GatewayChannel();
   GatewayChannel(const GatewayChannel&) = delete;
   GatewayChannel& operator=(const GatewayChannel&) = delete;
@@ -41,7 +42,7 @@ class GatewayChannel {
   bool WaitForTls(int code, std::optional<Clock::time_point> deadline, bool* timedOut = nullptr);
   void Release();
 
-  int fd_;
+  gate::UniqueFd fd_;
   gate::ossl::SslPtr ssl_;
   bool handshakeDone_ = false;
   const std::atomic<bool>& stopping_;

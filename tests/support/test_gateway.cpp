@@ -24,6 +24,7 @@
 #include <utility>
 
 #include "gateway/soap_https/openssl_ptr.h"
+#include "gateway/soap_https/unique_fd.h"
 #include "tests/support/gateway_channel.h"
 #include "tests/support/openssl_errors.h"
 #include "tests/support/request_framing.h"
@@ -142,10 +143,7 @@ class TestGateway::Impl {
       if (connection->thread.joinable()) connection->thread.join();
     }
     workers_.clear();
-    if (listenFd_ >= 0) {
-      ::close(listenFd_);
-      listenFd_ = -1;
-    }
+    listenFd_.reset();
     stopped_ = true;
   }
 
@@ -156,19 +154,18 @@ class TestGateway::Impl {
   };
 
   void Listen() {
-    listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (listenFd_ < 0) FailSystem("socket");
+    listenFd_.reset(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    if (!listenFd_.valid()) FailSystem("socket");
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = 0;
     ::inet_pton(AF_INET, kLoopback, &address.sin_addr);
     socklen_t length = sizeof(address);
-    if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-        ::listen(listenFd_, kListenBacklog) != 0 ||
-        ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    if (::bind(listenFd_.get(), reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        ::listen(listenFd_.get(), kListenBacklog) != 0 ||
+        ::getsockname(listenFd_.get(), reinterpret_cast<sockaddr*>(&address), &length) != 0) {
       const int error = errno;
-      ::close(listenFd_);
-      listenFd_ = -1;
+      listenFd_.reset();
       errno = error;
       FailSystem("listen on 127.0.0.1");
     }
@@ -196,10 +193,10 @@ class TestGateway::Impl {
         stopRequested_.wait_for(lock, kAcceptPollStep, [this] { return stopping_.load(); });
         continue;
       }
-      pollfd entry{listenFd_, POLLIN, 0};
+      pollfd entry{listenFd_.get(), POLLIN, 0};
       if (::poll(&entry, 1, static_cast<int>(kAcceptPollStep.count())) <= 0) continue;
-      const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-      if (fd < 0) {
+      gate::UniqueFd fd(::accept4(listenFd_.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+      if (!fd.valid()) {
         // Out of descriptors and the like: back off instead of spinning on a ready listener.
         if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR && errno != ECONNABORTED) {
           std::unique_lock lock(mutex_);
@@ -215,8 +212,8 @@ class TestGateway::Impl {
       }
       auto connection = std::make_unique<Connection>();
       Connection* raw = connection.get();
-      connection->thread = std::thread([this, fd, number, raw] {
-        Serve(fd, number);
+      connection->thread = std::thread([this, fd = std::move(fd), number, raw]() mutable {
+        Serve(std::move(fd), number);
         NoteEnded();
         raw->finished.store(true);
       });
@@ -273,9 +270,9 @@ class TestGateway::Impl {
     }
   }
 
-  void Serve(int fd, int number) {
+  void Serve(gate::UniqueFd fd, int number) {
     BlockSigpipeInThisThread();
-    GatewayChannel channel(fd, tls_.get(), stopping_);
+    GatewayChannel channel(std::move(fd), tls_.get(), stopping_);
     if (!channel.Handshake()) return;
     if (options_.tls) {
       std::lock_guard lock(mutex_);
@@ -341,7 +338,7 @@ class TestGateway::Impl {
 
   const GatewayOptions options_;
   gate::ossl::SslCtxPtr tls_;
-  int listenFd_ = -1;
+  gate::UniqueFd listenFd_;
   std::uint16_t port_ = 0;
 
   mutable std::mutex mutex_;

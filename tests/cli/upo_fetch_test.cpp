@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -12,7 +10,9 @@
 #include <sstream>
 
 #include "tests/cli/process_runner.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/gateway_answers.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/test_gateway.h"
 
 namespace {
@@ -20,25 +20,10 @@ namespace {
 namespace fs = std::filesystem;
 using testgw::Reaction;
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+std::string ReadFile(const fs::path& path) { return testgw::ReadFileBytes(path.string()); }
 
 class UpoFetchTest : public testing::Test {
  protected:
-  void SetUp() override {
-    // A row's name holds a slash, which would make the folder a nested one.
-    std::string testName = testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::replace(testName.begin(), testName.end(), '/', '-');
-    dir = fs::temp_directory_path() / ("upo-fetch-test-" + std::to_string(::getpid()) + "-" + testName);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
   // The test gateway's URL and trust file, unless `args` names its own.
   testproc::ProcessResult Fetch(std::vector<std::string> args,
                                 testproc::StdoutTarget stdoutTarget = testproc::StdoutTarget::Collected) {
@@ -68,7 +53,8 @@ class UpoFetchTest : public testing::Test {
   }
 
   testgw::TestGateway gateway;
-  fs::path dir;
+  testgw::TempFolder temp{"upo-fetch-test"};
+  const fs::path& dir = temp.Path();
 };
 
 struct Carrier {

@@ -15,8 +15,8 @@
 #include "app/core/soap_command.h"
 #include "app/core/upo_form.h"
 #include "gateway/contract/gate_service.h"
-#include "tests/core/local_gateway_settings.h"
 #include "tests/support/gateway_answers.h"
+#include "tests/support/local_gateway_settings.h"
 #include "tests/support/test_gateway.h"
 
 namespace {

@@ -5,11 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+
 #include "app/core/error_display.h"
 #include "app/core/headless_controls.h"
 #include "app/core/upo_form.h"
-#include "tests/core/local_gateway_settings.h"
 #include "tests/support/gateway_answers.h"
+#include "tests/support/local_gateway_settings.h"
+#include "tests/support/parsed_request.h"
 #include "tests/support/test_gateway.h"
 
 namespace {
@@ -69,14 +73,15 @@ TEST_F(SoapCommandTest, RequestIsTheHandBuiltEnvelopeWithItsOwnHeaders) {
   controls.SetIdxText("A&B");
   controls.SetLanguage(1, "en");
   Press(Reaction::Reply(XmlAnswer(200, Response(""))));
-  const std::string request = gateway.Requests().at(0).bytes;
-  const std::string head = request.substr(0, request.find("\r\n\r\n") + 4);
-  const std::string body = request.substr(head.size());
-  EXPECT_EQ(head.rfind("POST /uslugi/dokumenty/ HTTP/1.0\r\nContent-Type: text/xml; charset=UTF-8\r\n", 0),
-            0u)
-      << head;
-  EXPECT_NE(head.find("\r\nSOAPAction: requestUPO\r\n"), std::string::npos) << head;
-  EXPECT_EQ(body,
+  const testgw::ParsedRequest request = testgw::ParseRequest(gateway.Requests().at(0).bytes);
+  EXPECT_EQ(request.requestLine, "POST /uslugi/dokumenty/ HTTP/1.0");
+  ASSERT_FALSE(request.headers.empty());
+  EXPECT_EQ(request.headers.front(),
+            (std::pair<std::string, std::string>{"Content-Type", "text/xml; charset=UTF-8"}));
+  const auto names = request.HeaderNames();
+  EXPECT_NE(std::find(names.begin(), names.end(), "SOAPAction"), names.end());
+  EXPECT_EQ(request.Header("SOAPAction"), "requestUPO");
+  EXPECT_EQ(request.body,
             "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?><soapenv:Envelope "
             "xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\"><soapenv:Body "
             "soapenv:encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\"><ns:requestUPO "

@@ -3,19 +3,15 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
 #include "app/core/headless_controls.h"
 #include "app/core/rio_command.h"
 #include "app/core/soap_command.h"
 #include "app/core/upo_form.h"
-#include "tests/core/local_gateway_settings.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/gateway_answers.h"
+#include "tests/support/local_gateway_settings.h"
 #include "tests/support/signed_object.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/test_gateway.h"
 
 namespace {
@@ -40,16 +36,14 @@ TEST_P(UpoSurvivesTest, SavedFileKeepsTheSignedObjectsCanonicalForm) {
   GetParam().press(form);
   ASSERT_TRUE(controls.UpoReceived()) << controls.MemoText();
 
-  const auto path = std::filesystem::temp_directory_path() /
-                    ("upo-survives-" + std::to_string(::getpid()) + "-" + GetParam().name + ".xml");
-  form.XMLDocument1().SaveToFile(path.string());
-  std::stringstream saved;
-  saved << std::ifstream(path, std::ios::binary).rdbuf();
-  std::filesystem::remove(path);
+  const testgw::TempFolder folder("upo-survives");
+  const std::string path = folder / "saved.xml";
+  form.XMLDocument1().SaveToFile(path);
+  const std::string saved = testgw::ReadFileBytes(path);
 
   const std::string expected = testgw::CanonicalSignedObject(received);
   ASSERT_EQ(expected.rfind("<ds:Object", 0), 0u) << expected;
-  EXPECT_EQ(testgw::CanonicalSignedObject(saved.str()), expected);
+  EXPECT_EQ(testgw::CanonicalSignedObject(saved), expected);
   EXPECT_EQ(testgw::CanonicalSignedObject(controls.MemoText()), expected);
 }
 

@@ -6,13 +6,12 @@
 #include <QPushButton>
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "app/upo_document/upo_document.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/temp_folder.h"
 #include "tests/window/window_fixture.h"
 
 namespace windowtest {
@@ -185,22 +184,13 @@ class SaveUpoTest : public WindowStateTest {
  protected:
   void SetUp() override {
     WindowStateTest::SetUp();
-    dir_ = std::filesystem::temp_directory_path() /
-           ("window-save-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
     ReceiveUpo();
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
 
-  static std::string Read(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-  }
+  static std::string Read(const std::filesystem::path& path) { return testgw::ReadFileBytes(path.string()); }
 
-  std::filesystem::path dir_;
+  testgw::TempFolder folder_{"window-save"};
+  const std::filesystem::path& dir_ = folder_.Path();
 };
 
 TEST_F(SaveUpoTest, SavesWhereTheUserChoseAndProposesThatPathNextTime) {

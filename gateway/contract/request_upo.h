@@ -11,8 +11,6 @@ namespace gate {
 // Asks for the UPO of an earlier filing by the reference number the gateway gave it.
 class requestUPO : public TRemotable {
  public:
-  requestUPO() { SetSerializeLiteral(true); }
-
   // Required: sent even when empty, so it has no presence flag.
   const std::string& refId() const { return FrefId; }
   void set_refId(std::string value) { FrefId = std::move(value); }

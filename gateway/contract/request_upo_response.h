@@ -11,8 +11,6 @@ namespace gate {
 // The gateway's answer to requestUPO: the UPO XML text and the outcome.
 class requestUPOResponse : public TRemotable {
  public:
-  requestUPOResponse() { SetSerializeLiteral(true); }
-
   const std::string& upo() const { return Fupo; }
   void set_upo(std::string value) {
     Fupo = std::move(value);

@@ -10,8 +10,6 @@ namespace gate {
 // Submits a signed document.
 class sendDocument : public TRemotable {
  public:
-  sendDocument() { SetSerializeLiteral(true); }
-
   const std::string& document() const { return Fdocument; }
   void set_document(std::string value) { Fdocument = std::move(value); }
 

@@ -12,8 +12,6 @@ namespace gate {
 // Submits a document together with a binary attachment.
 class sendDocumentWithAttachment : public TRemotable {
  public:
-  sendDocumentWithAttachment() { SetSerializeLiteral(true); }
-
   const std::vector<std::uint8_t>& attachment() const { return Fattachment; }
   void set_attachment(std::vector<std::uint8_t> value) {
     Fattachment = std::move(value);

@@ -26,7 +26,7 @@ class SendResponseFields : public TRemotable {
   void set_statusOpis(std::string value) { FstatusOpis = std::move(value); }
 
  protected:
-  SendResponseFields() { SetSerializeLiteral(true); }
+  SendResponseFields() = default;
 
  private:
   std::string FrefId;

@@ -11,8 +11,6 @@ namespace gate {
 // Submits a document without a qualified signature.
 class sendUnsignDocument : public TRemotable {
  public:
-  sendUnsignDocument() { SetSerializeLiteral(true); }
-
   const std::string& document() const { return Fdocument; }
   void set_document(std::string value) { Fdocument = std::move(value); }
 

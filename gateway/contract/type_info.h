@@ -20,10 +20,7 @@ struct EnumMember {
 };
 
 struct EnumInfo {
-  std::type_index type;
-  std::string typeName;     // the enumeration's name in code
-  std::string xmlTypeName;  // its XML type name (two enumerations may share one)
-  std::string ns;
+  std::string xmlTypeName;          // two enumerations may share one
   std::vector<EnumMember> members;  // in declaration order: the index is the member's ordinal
 
   // Nothing for an ordinal outside the members.

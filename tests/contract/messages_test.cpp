@@ -11,13 +11,11 @@ namespace {
 
 TEST(MessageClasses, NewObjectsHoldInitialValuesAndNoFlags) {
   requestUPO request;
-  EXPECT_TRUE(request.SerializeLiteral());
   EXPECT_EQ(request.refId(), "");
   EXPECT_EQ(request.language(), language2::de2);
   EXPECT_FALSE(request.language_Specified());
 
   requestUPOResponse response;
-  EXPECT_TRUE(response.SerializeLiteral());
   EXPECT_EQ(response.upo(), "");
   EXPECT_FALSE(response.upo_Specified());
   EXPECT_EQ(response.status(), 0);

@@ -65,7 +65,6 @@ TEST_F(Registration, Language2SharesTheXmlTypeLanguage) {
   const EnumInfo* language2Info = classes.FindClass(typeid(requestUPO))->properties[1].enumInfo;
   ASSERT_NE(language2Info, nullptr);
   EXPECT_EQ(language2Info->xmlTypeName, "language");
-  EXPECT_EQ(language2Info->ns, ContractNamespace());
   ASSERT_EQ(language2Info->members.size(), 3u);
   EXPECT_EQ(language2Info->members[2].name, "pl2");
   EXPECT_EQ(language2Info->WireOf(2), "pl");

@@ -53,7 +53,7 @@ void RequestUpoRio(UpoForm& form) {
   form.LogLine(rio::kLogGetProxy);
   std::unique_ptr<gate::GateServicePortType> proxy;
   try {
-    proxy = gate::CreateGateProxy(form.GetGateURL(), form.TypedTransportOptions());
+    proxy = gate::CreateGateProxy(form.GetGateURL(), form.TypedTransportFactory());
   } catch (const gate::Exception& error) {
     form.LogLine(std::string(rio::kLogGetProxyFailed) + error.Message());
     return;

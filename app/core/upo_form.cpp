@@ -2,6 +2,7 @@
 
 #include "gateway/soap_https/el_win_cert_storage.h"
 #include "gateway/soap_https/server_certificate_check.h"
+#include "gateway/typed_proxy/gate_proxy.h"
 
 namespace app {
 
@@ -53,10 +54,11 @@ std::string UpoForm::GetGateURL() const {
 
 void UpoForm::LogLine(std::string_view text) { controls_.AppendMemoLine(std::string(text)); }
 
-gate::TransportOptions UpoForm::TypedTransportOptions() const {
+gate::SoapTransportFactory UpoForm::TypedTransportFactory() const {
+  if (settings_.typedTransport) return settings_.typedTransport;
   gate::TransportOptions options;
   options.caFile = settings_.trustFile;
-  return options;
+  return gate::HttpTransportFactory(std::move(options));
 }
 
 }  // namespace app

@@ -10,7 +10,7 @@
 #include "app/core/form_lists.h"
 #include "app/upo_document/upo_document.h"
 #include "gateway/soap_https/el_https_client.h"
-#include "gateway/typed_transport/transport_options.h"
+#include "gateway/typed_transport/soap_transport.h"
 
 namespace app {
 
@@ -22,6 +22,8 @@ struct FormSettings {
   std::string trustFile;
   // Limits of the generic road's HTTPS client.
   gate::HTTPSClientLimits httpsLimits;
+  // Makes the typed road's HTTP transport; empty: the curl transport, trusting `trustFile`.
+  gate::SoapTransportFactory typedTransport;
 };
 
 class UpoForm {
@@ -44,8 +46,8 @@ class UpoForm {
   // Decides on each certificate of the gateway's chain during the HTTPS client's handshake.
   void ElHTTPSClient1CertificateValidate(gate::TElHTTPSClient& sender, X509* certificate, bool& validate);
   FormControls& Controls() { return controls_; }
-  // How the typed road's transport is set up for this window.
-  gate::TransportOptions TypedTransportOptions() const;
+  // Makes the typed road's HTTP transport for this window, one for each proxy.
+  gate::SoapTransportFactory TypedTransportFactory() const;
 
  private:
   FormControls& controls_;

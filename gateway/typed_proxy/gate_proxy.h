@@ -18,7 +18,8 @@ using GateProxyCreateFailureNotifier = std::function<void(const std::string& tex
 // An empty notifier restores the default, which writes the text to standard error.
 void SetGateProxyCreateFailureNotifier(GateProxyCreateFailureNotifier notifier);
 
-using SoapTransportFactory = std::function<std::unique_ptr<SoapTransport>()>;
+// Makes the curl HTTP transport set up with `options`, one for each proxy.
+SoapTransportFactory HttpTransportFactory(TransportOptions options = {});
 
 // A proxy for `url` over a new HTTP transport set up with `options`. When making the proxy
 // object raises gate::Exception, the notifier is told and nothing is returned. Raises "Interface

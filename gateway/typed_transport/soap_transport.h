@@ -2,6 +2,8 @@
 // What the typed proxy needs of its HTTP transport. The curl transport implements it; tests of
 // the proxy put a scripted one in its place.
 
+#include <functional>
+#include <memory>
 #include <string>
 
 namespace gate {
@@ -20,5 +22,8 @@ class SoapTransport {
   // The multipart boundary of the last answer; empty unless it was multipart/related.
   virtual std::string MultipartBoundary() const = 0;
 };
+
+// Makes the transport of one proxy; it may raise gate::Exception or give nothing.
+using SoapTransportFactory = std::function<std::unique_ptr<SoapTransport>()>;
 
 }  // namespace gate

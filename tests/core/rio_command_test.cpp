@@ -11,9 +11,8 @@
 #include "app/core/upo_form.h"
 #include "gateway/contract/gate_service.h"
 #include "gateway/typed_proxy/gate_proxy.h"
-#include "tests/core/local_gateway_settings.h"
-#include "tests/core/proxy_transport_seam.h"
 #include "tests/support/gateway_answers.h"
+#include "tests/support/local_gateway_settings.h"
 #include "tests/support/test_gateway.h"
 
 namespace {
@@ -273,10 +272,11 @@ class ShownCreateFailures {
 
 TEST_F(RioCommandTest, ProxyObjectThatCannotBeMadeIsShownAndTheGatewayLoggedInactive) {
   ShownCreateFailures shown;
-  {
-    coretest::ProxyWithoutTransport refused;
-    app::RequestUpoRio(form);
-  }
+  app::FormSettings settings = testgw::LocalGatewaySettings(gateway.Url());
+  // Nothing in the product refuses a proxy its transport on purpose; only a factory can.
+  settings.typedTransport = [] { return std::unique_ptr<gate::SoapTransport>(); };
+  app::UpoForm withoutTransport(controls, settings);
+  app::RequestUpoRio(withoutTransport);
   EXPECT_EQ(shown.Texts(), std::vector<std::string>{"eGATE - Create\rThe proxy has no HTTP transport"});
   EXPECT_EQ(controls.MemoLines(), (std::vector<std::string>{"#1 - \"requestUPO.Create\"", "#2 - Get_eUPO()",
                                                             "GateUPO : Bramka nieaktywna"}));

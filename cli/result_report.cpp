@@ -15,18 +15,22 @@ nlohmann::json OptionalText(const std::optional<std::string>& text) {
 
 }  // namespace
 
-std::string JsonLine(const FetchResult& result) {
+void WriteJsonLine(FetchResult& result, std::ostream& out) {
   nlohmann::ordered_json line;
   line["refId"] = result.refId;
   line["road"] = result.road == Road::Soap ? "soap" : "rio";
   line["upoReceived"] = result.upoReceived;
   line["status"] = result.status;
   line["statusOpis"] = result.statusOpis;
-  line["memo"] = result.memo;
+  line["memo"] = std::move(result.memo);
+  result.memo.clear();
   line["error"] = OptionalText(result.error);
   line["saved"] = OptionalText(result.saved);
-  // Reference numbers come from the user and may hold bytes that are not UTF-8.
-  return line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  // Reference numbers come from the user and may hold bytes that are not UTF-8. Escaped straight
+  // into the stream, so that no escaped copy of the whole line is made first.
+  nlohmann::detail::serializer<nlohmann::ordered_json> serializer(
+      nlohmann::detail::output_adapter<char>(out), ' ', nlohmann::json::error_handler_t::replace);
+  serializer.dump(line, false, false, 0);
 }
 
 void ReportForPeople(const FetchResult& result, bool logAlreadyShown, std::ostream& out, std::ostream& err) {

@@ -42,7 +42,8 @@ int main(int argc, char** argv) {
     cli::FetchResult result = session->Fetch(refId);
     if (!result.upoReceived || result.saveError) exitCode = kSomeNotReceived;
     if (options.json) {
-      std::cout << cli::JsonLine(result) << '\n' << std::flush;
+      cli::WriteJsonLine(result, std::cout);
+      std::cout << '\n' << std::flush;
       cli::ReportSaveError(result, std::cerr);
     } else if (upoToStdout && result.upoReceived) {
       session->WriteUpo(std::cout);

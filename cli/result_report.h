@@ -9,9 +9,7 @@
 namespace cli {
 
 // One JSON object on one line (no line break), every key present, written straight to `out`.
-// The memo is taken over from `result` (left empty) rather than copied: it may hold a UPO of
-// many megabytes.
-void WriteJsonLine(FetchResult& result, std::ostream& out);
+void WriteJsonLine(const FetchResult& result, std::ostream& out);
 
 // A line of data for people on `out` ("REFID<TAB>STATUS<TAB>DESCRIPTION[<TAB>SAVED PATH]"), and
 // what went wrong on `err`.

@@ -51,7 +51,7 @@ FetchResult FetchSession::Fetch(const std::string& refId) {
   result.upoReceived = controls_.UpoReceived();
   result.status = controls_.StatusText();
   result.statusOpis = controls_.StatusOpisText();
-  result.memo = controls_.MemoText();
+  result.memo = controls_.TakeMemoText();
 
   std::optional<std::string> target;
   if (options_.out) {

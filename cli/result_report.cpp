@@ -1,32 +1,52 @@
 #include "cli/result_report.h"
 
-#include <nlohmann/json.hpp>
-
 #include <ostream>
 
+#include "cli/json_text.h"
 #include "cli/tool_name.h"
 
 namespace cli {
 namespace {
 
-nlohmann::json OptionalText(const std::optional<std::string>& text) {
-  return text ? nlohmann::json(*text) : nlohmann::json(nullptr);
+void WriteMember(std::string_view name, std::string_view jsonValue, std::ostream& out) {
+  out << '"' << name << "\":" << jsonValue;
+}
+
+void WriteTextMember(std::string_view name, std::string_view text, std::ostream& out) {
+  out << '"' << name << "\":";
+  WriteJsonString(text, out);
+}
+
+void WriteOptionalTextMember(std::string_view name, const std::optional<std::string>& text,
+                             std::ostream& out) {
+  if (text) {
+    WriteTextMember(name, *text, out);
+  } else {
+    WriteMember(name, "null", out);
+  }
 }
 
 }  // namespace
 
-std::string JsonLine(const FetchResult& result) {
-  nlohmann::ordered_json line;
-  line["refId"] = result.refId;
-  line["road"] = result.road == Road::Soap ? "soap" : "rio";
-  line["upoReceived"] = result.upoReceived;
-  line["status"] = result.status;
-  line["statusOpis"] = result.statusOpis;
-  line["memo"] = result.memo;
-  line["error"] = OptionalText(result.error);
-  line["saved"] = OptionalText(result.saved);
-  // Reference numbers come from the user and may hold bytes that are not UTF-8.
-  return line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+void WriteJsonLine(const FetchResult& result, std::ostream& out) {
+  // Member by member into the stream: no copy of the memo, escaped or not, is made first.
+  out << '{';
+  WriteTextMember("refId", result.refId, out);
+  out << ',';
+  WriteMember("road", result.road == Road::Soap ? "\"soap\"" : "\"rio\"", out);
+  out << ',';
+  WriteMember("upoReceived", result.upoReceived ? "true" : "false", out);
+  out << ',';
+  WriteTextMember("status", result.status, out);
+  out << ',';
+  WriteTextMember("statusOpis", result.statusOpis, out);
+  out << ',';
+  WriteTextMember("memo", result.memo, out);
+  out << ',';
+  WriteOptionalTextMember("error", result.error, out);
+  out << ',';
+  WriteOptionalTextMember("saved", result.saved, out);
+  out << '}';
 }
 
 void ReportForPeople(const FetchResult& result, bool logAlreadyShown, std::ostream& out, std::ostream& err) {

@@ -8,8 +8,8 @@
 
 namespace cli {
 
-// One JSON object on one line (no line break), every key present.
-std::string JsonLine(const FetchResult& result);
+// One JSON object on one line (no line break), every key present, written straight to `out`.
+void WriteJsonLine(const FetchResult& result, std::ostream& out);
 
 // A line of data for people on `out` ("REFID<TAB>STATUS<TAB>DESCRIPTION[<TAB>SAVED PATH]"), and
 // what went wrong on `err`.

@@ -1,5 +1,7 @@
 // upo-fetch: the window's request commands, run headlessly for scripts and batches.
 
+#include <malloc.h>
+
 #include <csignal>
 #include <iostream>
 #include <optional>
@@ -14,9 +16,22 @@
 namespace {
 constexpr int kAllReceived = 0;
 constexpr int kSomeNotReceived = 1;
+// glibc's largest threshold: blocks up to it come from the heap instead of mappings of their own.
+constexpr int kHeapBlocksUpTo = 32 * 1024 * 1024;
+constexpr int kNeverTrim = 1024 * 1024 * 1024;
+
+// A UPO of many megabytes passes through several buffers of about its size one after another (the
+// answer, its text, the document's text, the memo). From mappings of their own each would be
+// fresh pages, every one a fault, and given back at once; kept in the heap, a freed one serves
+// the next, within the first request as later ones do.
+void KeepLargeBlocksForReuse() {
+  mallopt(M_MMAP_THRESHOLD, kHeapBlocksUpTo);
+  mallopt(M_TRIM_THRESHOLD, kNeverTrim);
+}
 }  // namespace
 
 int main(int argc, char** argv) {
+  KeepLargeBlocksForReuse();
   // A reader that went away (`upo-fetch ... | head -1`) is a failed write to report, not a reason
   // to die halfway through a batch whose UPOs are being saved.
   std::signal(SIGPIPE, SIG_IGN);
@@ -42,7 +57,8 @@ int main(int argc, char** argv) {
     cli::FetchResult result = session->Fetch(refId);
     if (!result.upoReceived || result.saveError) exitCode = kSomeNotReceived;
     if (options.json) {
-      std::cout << cli::JsonLine(result) << '\n' << std::flush;
+      cli::WriteJsonLine(result, std::cout);
+      std::cout << '\n' << std::flush;
       cli::ReportSaveError(result, std::cerr);
     } else if (upoToStdout && result.upoReceived) {
       session->WriteUpo(std::cout);

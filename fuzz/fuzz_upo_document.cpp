@@ -11,7 +11,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   app::UpoDocument document;
   try {
-    app::LoadUpo(document, fuzz::AsText(data, size));
+    app::LoadUpo(document, std::string(fuzz::AsText(data, size)));
   } catch (const gate::Exception&) {
     return 0;  // not well-formed: refused
   }

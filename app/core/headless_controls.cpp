@@ -9,7 +9,13 @@ namespace app {
 // Appends `text` to the memo as lines each ending in "\n" (CR LF and lone CR become "\n").
 // Kept as one string: a UPO of many megabytes passes through here on every successful press.
 void HeadlessControls::AppendLines(std::string_view text) {
-  memo_ += gate::LfLineBreaks(text);
+  std::string lines = gate::LfLineBreaks(text);
+  // An empty memo takes the converted text over instead of copying it once more.
+  if (memo_.empty()) {
+    memo_ = std::move(lines);
+  } else {
+    memo_ += lines;
+  }
   if (!memo_.empty() && memo_.back() != '\n') memo_ += '\n';
 }
 
@@ -39,6 +45,13 @@ std::vector<std::string> HeadlessControls::MemoLines() const { return gate::Spli
 
 std::string HeadlessControls::MemoText() const {
   return memo_.empty() ? std::string() : memo_.substr(0, memo_.size() - 1);
+}
+
+std::string HeadlessControls::TakeMemoText() {
+  std::string text = std::move(memo_);
+  memo_.clear();
+  if (!text.empty()) text.pop_back();
+  return text;
 }
 
 }  // namespace app

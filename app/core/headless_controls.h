@@ -49,6 +49,9 @@ class HeadlessControls : public FormControls {
   std::vector<std::string> MemoLines() const;
   // The memo's lines joined by "\n", without a line break after the last.
   std::string MemoText() const;
+  // MemoText handed over rather than copied, leaving the memo empty: a received UPO of many
+  // megabytes is read once, by a caller that is done with this press.
+  std::string TakeMemoText();
 
  private:
   std::ostream* log_;

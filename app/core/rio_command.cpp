@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "app/core/command_texts.h"
 #include "app/core/form_lists.h"
@@ -20,10 +21,10 @@ void SetRequestLanguage(gate::requestUPO& request, int position) {
 
 // False when the UPO does not load. An empty one (no element, nil, no content, blanks alone) is no
 // UPO either: loading it would show a bare declaration as a received receipt.
-bool LoadReceivedUpo(UpoForm& form, const std::string& upo) {
+bool LoadReceivedUpo(UpoForm& form, std::string upo) {
   if (upo.empty()) return false;
   try {
-    LoadUpo(form.XMLDocument1(), upo);
+    LoadUpo(form.XMLDocument1(), std::move(upo));
     form.SetUpoState(true);
     return true;
   } catch (...) {
@@ -80,9 +81,15 @@ void RequestUpoRio(UpoForm& form) {
 
   controls.SetStatusText(std::to_string(response->status()));
   controls.SetStatusOpisText(response->statusOpis());
-  if (response->status() == rio::kStatusUpoReady && !LoadReceivedUpo(form, response->upo())) {
-    controls.AppendMemoLine(std::string(rio::kLogNoUpo));
-    controls.AppendMemoLine(response->statusOpis());
+  if (response->status() == rio::kStatusUpoReady) {
+    std::string upo = response->upo();
+    const std::string statusOpis = response->statusOpis();
+    // The answer's copy goes before the UPO's tree is built.
+    response.reset();
+    if (!LoadReceivedUpo(form, std::move(upo))) {
+      controls.AppendMemoLine(std::string(rio::kLogNoUpo));
+      controls.AppendMemoLine(statusOpis);
+    }
   }
   controls.RestoreDefaultCursor();
 }

@@ -141,13 +141,13 @@ void UpoDocument::SetEncoding(std::string_view name) {
 
 const std::string& UpoDocument::XML() {
   if (Active()) {
-    std::string refilled;
-    // The serialisation is about as long as the text it was parsed from.
-    refilled.reserve(impl_->text.capacity());
-    CrLfTextSink sink(refilled);
+    // On an active document the text is only ever the tree's serialisation, so it is written over
+    // in place: the buffer of the text the tree was parsed from, about as long, is reused rather
+    // than a second one of a UPO's size taken.
+    impl_->text.clear();
+    CrLfTextSink sink(impl_->text);
     WriteTree(*impl_->tree, impl_->declaration, TreeEncoding::kUtf8, sink);
     sink.Finish();
-    impl_->text = std::move(refilled);
   }
   return impl_->text;
 }
@@ -169,8 +169,10 @@ std::string UpoDocument::FileBytes() const {
   return bytes;
 }
 
-void LoadUpo(UpoDocument& document, std::string_view upoText) {
+void LoadUpo(UpoDocument& document, std::string upoText) {
   document.SetXML(upoText);
+  // The document holds its own line list now; the received text goes before the tree is built.
+  upoText = std::string();
   document.SetActive(true);
   document.SetEncoding(upo_texts::kUtf8);
 }

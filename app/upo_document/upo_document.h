@@ -36,7 +36,8 @@ class UpoDocument {
   std::unique_ptr<Impl> impl_;
 };
 
-// The load sequence both request commands run on a received UPO text.
-void LoadUpo(UpoDocument& document, std::string_view upoText);
+// The load sequence both request commands run on a received UPO text, which it takes over so
+// that the text is released before the tree is built.
+void LoadUpo(UpoDocument& document, std::string upoText);
 
 }  // namespace app

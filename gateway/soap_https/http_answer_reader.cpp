@@ -136,11 +136,12 @@ void HttpAnswerReader::ReadLengthBody(std::uint64_t length, std::string& body) {
   // Refused before any byte is read: the announced size alone is past the limit.
   if (length > limits_.maxBodyBytes) ThrowBodyTooLarge(limits_.maxBodyBytes);
   const auto size = static_cast<std::size_t>(length);
+  // Sized once, from the announced length the limit has just bounded: a UPO of many megabytes is
+  // not copied from each doubling to the next. Reserving touches no page; only bytes received do.
+  body.reserve(size);
   while (body.size() < size) {
     if (position_ == buffer_.size() && !Fill()) ClosedInsideAnswer();
     std::size_t take = std::min(size - body.size(), buffer_.size() - position_);
-    // Grown as the bytes come: an announced length alone reserves nothing.
-    ReserveWithin(body, take, size);
     body.append(buffer_, position_, take);
     position_ += take;
   }

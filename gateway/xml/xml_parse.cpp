@@ -112,7 +112,9 @@ DocPtr GuardedParse(std::string_view bytes, const ParseOptions& options, ParserK
   ctxt->sax->internalSubset = RefuseInternalSubset;
   ctxt->sax->serror = NoteFirstComplaint;
 
-  int flags = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE;
+  // Compact: short text lives inside its node rather than in an allocation of its own, which
+  // for a UPO of many thousand small elements is a good part of the tree.
+  int flags = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE | XML_PARSE_COMPACT;
   if (!options.keepBlankText) flags |= XML_PARSE_NOBLANKS;
   // Ignoring the declared encoding leaves the parser on its default, UTF-8, reading the bytes in
   // place; naming "UTF-8" instead would pass the whole text through a converter.

@@ -11,8 +11,8 @@
 #include <ostream>
 #include <sstream>
 
-#include "tests/cli/process_runner.h"
 #include "tests/support/gateway_answers.h"
+#include "tests/support/process_runner.h"
 #include "tests/support/test_gateway.h"
 
 namespace {

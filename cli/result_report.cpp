@@ -25,6 +25,7 @@ std::string JsonLine(const FetchResult& result) {
   line["memo"] = result.memo;
   line["error"] = OptionalText(result.error);
   line["saved"] = OptionalText(result.saved);
+  line["pdf"] = OptionalText(result.pdf);
   // Reference numbers come from the user and may hold bytes that are not UTF-8.
   return line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
@@ -33,6 +34,7 @@ void ReportForPeople(const FetchResult& result, bool logAlreadyShown, std::ostre
   if (result.upoReceived) {
     out << result.refId << '\t' << result.status << '\t' << result.statusOpis;
     if (result.saved) out << '\t' << *result.saved;
+    if (result.pdf) out << '\t' << *result.pdf;
     out << '\n';
   } else {
     err << kToolName << ": " << result.refId << ": no UPO received (status " << result.status << ")\n";
@@ -54,6 +56,9 @@ void ReportForPeople(const FetchResult& result, bool logAlreadyShown, std::ostre
 void ReportSaveError(const FetchResult& result, std::ostream& err) {
   if (result.saveError) {
     err << kToolName << ": " << result.refId << ": cannot save the UPO: " << *result.saveError << '\n';
+  }
+  if (result.pdfError) {
+    err << kToolName << ": " << result.refId << ": cannot write the PDF: " << *result.pdfError << '\n';
   }
 }
 

@@ -10,31 +10,20 @@
 
 namespace app::pdf {
 
-struct SurfaceDeleter {
-  void operator()(cairo_surface_t* surface) const noexcept { cairo_surface_destroy(surface); }
+template <auto Free>
+struct FreeWith {
+  template <typename T>
+  void operator()(T* object) const noexcept {
+    Free(object);
+  }
 };
-using SurfacePtr = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
 
-struct CairoDeleter {
-  void operator()(cairo_t* cr) const noexcept { cairo_destroy(cr); }
-};
-using CairoPtr = std::unique_ptr<cairo_t, CairoDeleter>;
-
-// Pango's contexts, layouts and font maps are GObjects: one reference each.
-struct GObjectDeleter {
-  void operator()(gpointer object) const noexcept { g_object_unref(object); }
-};
+using SurfacePtr = std::unique_ptr<cairo_surface_t, FreeWith<cairo_surface_destroy>>;
+using CairoPtr = std::unique_ptr<cairo_t, FreeWith<cairo_destroy>>;
+using FontDescriptionPtr = std::unique_ptr<PangoFontDescription, FreeWith<pango_font_description_free>>;
+using LayoutIterPtr = std::unique_ptr<PangoLayoutIter, FreeWith<pango_layout_iter_free>>;
+// Pango's contexts and layouts are GObjects: one reference each.
 template <typename T>
-using GObjectPtr = std::unique_ptr<T, GObjectDeleter>;
-
-struct FontDescriptionDeleter {
-  void operator()(PangoFontDescription* font) const noexcept { pango_font_description_free(font); }
-};
-using FontDescriptionPtr = std::unique_ptr<PangoFontDescription, FontDescriptionDeleter>;
-
-struct LayoutIterDeleter {
-  void operator()(PangoLayoutIter* iter) const noexcept { pango_layout_iter_free(iter); }
-};
-using LayoutIterPtr = std::unique_ptr<PangoLayoutIter, LayoutIterDeleter>;
+using GObjectPtr = std::unique_ptr<T, FreeWith<g_object_unref>>;
 
 }  // namespace app::pdf

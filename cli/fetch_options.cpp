@@ -19,7 +19,8 @@ namespace {
 
 constexpr int kUsageError = 2;
 constexpr std::string_view kUsageLine =
-    "Usage: upo-fetch [OPTIONS] REFID...  |  upo-fetch [OPTIONS] --from-file FILE";
+    "Usage: upo-fetch [OPTIONS] REFID...  |  upo-fetch [OPTIONS] --from-file FILE  |  "
+    "upo-fetch --pdf-from UPO.xml --pdf OUT.pdf";
 constexpr std::string_view kHelpHint = "Run with --help for more information.";
 
 // "a or b", "a, b or c": the names as the help text lists them.
@@ -92,6 +93,9 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
   std::string out;
   std::string outDir;
   std::string fromFile;
+  std::string pdf;
+  std::string pdfDir;
+  std::string pdfFrom;
 
   app.add_option("--road", road, "which command runs: rio (typed proxy) or soap (hand-built request)")
       ->check(CLI::IsMember({"rio", "soap"}))
@@ -107,12 +111,24 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
       ->capture_default_str();
   auto* outOption = app.add_option("--out", out, "with one reference number: save its UPO to this file");
   auto* outDirOption = app.add_option("--out-dir", outDir, "save each received UPO to DIR/NAME.xml");
-  app.add_flag("--json", options.json, "one JSON object a reference number, one line each");
+  auto* pdfOption =
+      app.add_option("--pdf", pdf, "with one reference number: write its UPO as a printable PDF");
+  auto* pdfDirOption =
+      app.add_option("--pdf-dir", pdfDir, "write each received UPO as a printable DIR/NAME.pdf");
+  auto* pdfFromOption =
+      app.add_option("--pdf-from", pdfFrom, "render this saved UPO file to --pdf, fetching nothing");
+  auto* jsonOption =
+      app.add_flag("--json", options.json, "one JSON object a reference number, one line each");
   app.add_flag("-v,--verbose", options.verbose, "the command's log lines also on standard error");
   auto* fromFileOption = app.add_option("--from-file", fromFile, "reference numbers, one a line");
   app.add_option("REFID", options.refIds, "reference numbers of earlier filings");
   fromFileOption->excludes("REFID");
   outOption->excludes(outDirOption);
+  pdfOption->excludes(pdfDirOption);
+  for (CLI::Option* fetching : {fromFileOption, outOption, outDirOption, pdfDirOption, jsonOption}) {
+    pdfFromOption->excludes(fetching);
+  }
+  pdfFromOption->excludes("REFID");
 
   auto usageError = [&](const std::string& message) {
     std::cerr << kToolName << ": " << message << '\n' << kUsageLine << '\n' << kHelpHint << '\n';
@@ -136,8 +152,15 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
   } catch (const UsageError& e) {
     return usageError(e.what());
   }
+  if (*pdfFromOption) {
+    if (!*pdfOption) return usageError("--pdf-from needs --pdf");
+    options.pdfFrom = pdfFrom;
+    options.pdf = pdf;
+    return ParsedCommandLine{std::move(options), 0};
+  }
   if (options.refIds.empty()) return usageError("no reference number given");
   if (*outOption && options.refIds.size() != 1) return usageError("--out needs exactly one reference number");
+  if (*pdfOption && options.refIds.size() != 1) return usageError("--pdf needs exactly one reference number");
   options.road = road == "soap" ? Road::Soap : Road::Rio;
   // The checks above admit listed names alone.
   options.gatewayIndex = app::PositionOf(app::kGatewayItems, gateway).value();
@@ -146,6 +169,8 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
   if (*urlOption) options.url = url;
   if (*outOption) options.out = out;
   if (*outDirOption) options.outDir = outDir;
+  if (*pdfOption) options.pdf = pdf;
+  if (*pdfDirOption) options.pdfDir = pdfDir;
   return ParsedCommandLine{std::move(options), 0};
 }
 

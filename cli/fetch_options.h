@@ -20,6 +20,9 @@ struct FetchOptions {
   std::string languageText{app::kLanguageItems[app::kDefaultLanguage].name};
   std::optional<std::string> out;
   std::optional<std::string> outDir;
+  std::optional<std::string> pdf;      // printable receipt of the one reference number's UPO
+  std::optional<std::string> pdfDir;   // printable receipts, named like those of outDir
+  std::optional<std::string> pdfFrom;  // a saved UPO file to render to `pdf`, with nothing fetched
   bool json = false;
   bool verbose = false;
   std::vector<std::string> refIds;

@@ -29,7 +29,7 @@ app::FormSettings SettingsFor(const FetchOptions& options) {
 }  // namespace
 
 FetchSession::FetchSession(const FetchOptions& options, std::ostream* verboseLog)
-    : options_(options), controls_(verboseLog), form_(controls_, SettingsFor(options)) {
+    : options_(options), controls_(verboseLog), form_(controls_, SettingsFor(options)), pdfOutput_(options) {
   controls_.SetBramkaIndex(options.gatewayIndex);
   controls_.SetLanguage(options.languageIndex, options.languageText);
 }
@@ -57,21 +57,11 @@ FetchResult FetchSession::Fetch(const std::string& refId) {
   if (options_.out) {
     target = *options_.out;
   } else if (options_.outDir) {
-    target =
-        (std::filesystem::path(*options_.outDir) / SafeFileName(refId).append(kUpoFileExtension)).string();
+    target = SafeFilePath(*options_.outDir, refId, kUpoFileExtension);
   }
   if (result.upoReceived && target) {
     try {
-      // Two reference numbers can share a file name; the later must not replace the earlier.
-      if (auto earlier = savedThisRun_.find(*target); earlier != savedThisRun_.end()) {
-        throw gate::Exception(*target + " already holds the UPO of " + earlier->second +
-                              ", saved earlier in this run");
-      }
-      if (options_.outDir) {
-        std::error_code ec;
-        std::filesystem::create_directories(*options_.outDir, ec);
-        if (ec) throw gate::Exception(ec.message());
-      }
+      PrepareTarget(*target, options_.outDir);
       form_.XMLDocument1().SaveToFile(*target);
       result.saved = target;
       savedThisRun_.emplace(*target, refId);
@@ -79,7 +69,32 @@ FetchResult FetchSession::Fetch(const std::string& refId) {
       result.saveError = error.what();
     }
   }
+  const std::optional<std::string> pdfTarget = pdfOutput_.TargetFor(refId);
+  result.pdfAsked = pdfTarget.has_value();
+  if (result.upoReceived && pdfTarget) {
+    try {
+      PrepareTarget(*pdfTarget, options_.pdfDir);
+      // The hash on the printout is that of the file "Save UPO" writes.
+      pdfOutput_.Write(form_.XMLDocument1().FileBytes(), *pdfTarget);
+      result.pdf = pdfTarget;
+      savedThisRun_.emplace(*pdfTarget, refId);
+    } catch (const std::exception& error) {
+      result.pdfError = error.what();
+    }
+  }
   return result;
+}
+
+void FetchSession::PrepareTarget(const std::string& target, const std::optional<std::string>& folder) {
+  if (auto earlier = savedThisRun_.find(target); earlier != savedThisRun_.end()) {
+    throw gate::Exception(target + " already holds the UPO of " + earlier->second +
+                          ", saved earlier in this run");
+  }
+  if (folder) {
+    std::error_code ec;
+    std::filesystem::create_directories(*folder, ec);
+    if (ec) throw gate::Exception(ec.message());
+  }
 }
 
 void FetchSession::WriteUpo(std::ostream& out) { out << form_.XMLDocument1().FileBytes(); }

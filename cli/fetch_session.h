@@ -10,6 +10,7 @@
 #include "app/core/headless_controls.h"
 #include "app/core/upo_form.h"
 #include "cli/fetch_options.h"
+#include "cli/pdf_output.h"
 
 namespace cli {
 
@@ -23,6 +24,9 @@ struct FetchResult {
   std::optional<std::string> error;  // what the error display would show
   std::optional<std::string> saved;  // where the UPO went
   std::optional<std::string> saveError;
+  bool pdfAsked = false;           // only then does the JSON line say where the receipt went
+  std::optional<std::string> pdf;  // where its printable receipt went
+  std::optional<std::string> pdfError;
 };
 
 class FetchSession {
@@ -38,7 +42,12 @@ class FetchSession {
   const FetchOptions& options_;
   app::HeadlessControls controls_;
   app::UpoForm form_;
+  // Refuses a file written earlier in this run (two reference numbers can share a file name; the
+  // later must not replace the earlier), and makes the folder when one was given.
+  void PrepareTarget(const std::string& target, const std::optional<std::string>& folder);
+
   std::map<std::string, std::string> savedThisRun_;  // file -> the reference number saved there
+  PdfOutput pdfOutput_;
 };
 
 }  // namespace cli

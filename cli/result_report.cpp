@@ -46,6 +46,10 @@ void WriteJsonLine(const FetchResult& result, std::ostream& out) {
   WriteOptionalTextMember("error", result.error, out);
   out << ',';
   WriteOptionalTextMember("saved", result.saved, out);
+  if (result.pdfAsked) {
+    out << ',';
+    WriteOptionalTextMember("pdf", result.pdf, out);
+  }
   out << '}';
 }
 
@@ -53,6 +57,7 @@ void ReportForPeople(const FetchResult& result, bool logAlreadyShown, std::ostre
   if (result.upoReceived) {
     out << result.refId << '\t' << result.status << '\t' << result.statusOpis;
     if (result.saved) out << '\t' << *result.saved;
+    if (result.pdf) out << '\t' << *result.pdf;
     out << '\n';
   } else {
     err << kToolName << ": " << result.refId << ": no UPO received (status " << result.status << ")\n";
@@ -74,6 +79,9 @@ void ReportForPeople(const FetchResult& result, bool logAlreadyShown, std::ostre
 void ReportSaveError(const FetchResult& result, std::ostream& err) {
   if (result.saveError) {
     err << kToolName << ": " << result.refId << ": cannot save the UPO: " << *result.saveError << '\n';
+  }
+  if (result.pdfError) {
+    err << kToolName << ": " << result.refId << ": cannot write the PDF: " << *result.pdfError << '\n';
   }
 }
 

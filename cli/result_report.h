@@ -11,12 +11,13 @@ namespace cli {
 // One JSON object on one line (no line break), every key present, written straight to `out`.
 void WriteJsonLine(const FetchResult& result, std::ostream& out);
 
-// A line of data for people on `out` ("REFID<TAB>STATUS<TAB>DESCRIPTION[<TAB>SAVED PATH]"), and
+// A line of data for people on `out` ("REFID<TAB>STATUS<TAB>DESCRIPTION[<TAB>SAVED PATH][<TAB>PDF]"), and
 // what went wrong on `err`.
 void ReportForPeople(const FetchResult& result, bool logAlreadyShown, std::ostream& out, std::ostream& err);
 
-// "upo-fetch: REFID: cannot save the UPO: WHY" on `err` when the UPO could not be saved; the JSON
-// line has no key for it.
+// "upo-fetch: REFID: cannot save the UPO: WHY" on `err` when the UPO could not be saved, and
+// "upo-fetch: REFID: cannot write the PDF: WHY" when its PDF could not be written; the JSON line has
+// no key for either.
 void ReportSaveError(const FetchResult& result, std::ostream& err);
 
 }  // namespace cli

@@ -1,5 +1,7 @@
 #include "cli/safe_file_name.h"
 
+#include <filesystem>
+
 namespace cli {
 namespace {
 
@@ -32,6 +34,10 @@ std::string SafeFileName(std::string_view refId) {
   }
   if (name.empty() || name == "." || name == "..") name.insert(0, "_");
   return name;
+}
+
+std::string SafeFilePath(const std::string& folder, std::string_view refId, std::string_view extension) {
+  return (std::filesystem::path(folder) / SafeFileName(refId).append(extension)).string();
 }
 
 }  // namespace cli

@@ -10,4 +10,7 @@ namespace cli {
 // name that would be empty, "." or ".." gets a leading "_".
 std::string SafeFileName(std::string_view refId);
 
+// FOLDER/NAME + extension, NAME being SafeFileName(refId).
+std::string SafeFilePath(const std::string& folder, std::string_view refId, std::string_view extension);
+
 }  // namespace cli

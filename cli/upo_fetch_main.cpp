@@ -9,6 +9,7 @@
 #include "cli/create_failure_notice.h"
 #include "cli/fetch_options.h"
 #include "cli/fetch_session.h"
+#include "cli/pdf_output.h"
 #include "cli/result_report.h"
 #include "cli/tool_name.h"
 #include "gateway/contract/gate_service.h"
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
   cli::ParsedCommandLine parsed = cli::ParseCommandLine(argc, argv);
   if (!parsed.options) return parsed.exitCode;
   const cli::FetchOptions& options = *parsed.options;
+  if (options.pdfFrom) return cli::RenderSavedUpo(options, std::cerr);
 
   gate::RegisterGateService();
   cli::CreateFailureNotice createFailureNotice(std::cerr);
@@ -49,13 +51,14 @@ int main(int argc, char** argv) {
     return kSomeNotReceived;
   }
   // One UPO and nowhere to save it: its bytes are the data, so `upo-fetch REF > upo.xml` works.
-  const bool upoToStdout = !options.json && options.refIds.size() == 1 && !options.out && !options.outDir;
+  const bool upoToStdout = !options.json && options.refIds.size() == 1 && !options.out && !options.outDir &&
+                           !options.pdf && !options.pdfDir;
 
   int exitCode = kAllReceived;
   for (const std::string& refId : options.refIds) {
     createFailureNotice.SetRefId(refId);
     cli::FetchResult result = session->Fetch(refId);
-    if (!result.upoReceived || result.saveError) exitCode = kSomeNotReceived;
+    if (!result.upoReceived || result.saveError || result.pdfError) exitCode = kSomeNotReceived;
     if (options.json) {
       cli::WriteJsonLine(result, std::cout);
       std::cout << '\n' << std::flush;

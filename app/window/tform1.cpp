@@ -17,6 +17,7 @@
 #include "app/core/form_lists.h"
 #include "app/core/rio_command.h"
 #include "app/core/soap_command.h"
+#include "app/upo_pdf/upo_pdf.h"
 #include "gateway/base/text_format.h"
 
 namespace app {
@@ -254,11 +255,16 @@ void TForm1::Button_RioClick() { RequestUpoRio(form_); }
 void TForm1::Button_SoapClick() { RequestUpoSoap(form_); }
 
 void TForm1::Button_upoClick() {
-  const std::optional<std::string> path = chooseSavePath_(this, saveDialogFileName_);
-  if (!path) return;
-  saveDialogFileName_ = *path;
+  const std::optional<SaveChoice> choice = chooseSavePath_(this, saveDialogFileName_);
+  if (!choice) return;
   // A failed write is not caught here: the error display shows it, the window keeps its state.
-  form_.XMLDocument1().SaveToFile(*path);
+  if (choice->format == SaveFormat::kPdf) {
+    // The dialog opens with all files chosen, so it goes on proposing the UPO's XML path.
+    WriteUpoPdf(PdfRenderInput{form_.XMLDocument1().FileBytes(), std::nullopt}, choice->path);
+    return;
+  }
+  saveDialogFileName_ = choice->path;
+  form_.XMLDocument1().SaveToFile(choice->path);
 }
 
 void TForm1::Button_againClick() { form_.SetUpoState(false); }

@@ -98,7 +98,8 @@ class TForm1 : public QWidget, public FormControls {
   UpoForm form_;
   ApplicationErrorDisplay errorDisplay_;
   SaveDialogFn chooseSavePath_;
-  // `SaveDialog1`'s proposed file name: "UPO.XML", then the path last chosen in this run.
+  // `SaveDialog1`'s proposed file name: "UPO.XML", then the path last chosen in this run for the
+  // UPO's XML.
   std::string saveDialogFileName_;
   // Whether the memo holds a line; an empty document cannot tell "no line" from "one empty line".
   bool memoHasLines_ = false;

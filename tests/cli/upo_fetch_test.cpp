@@ -9,9 +9,9 @@
 #include <ostream>
 #include <sstream>
 
-#include "tests/cli/process_runner.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/gateway_answers.h"
+#include "tests/support/process_runner.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_gateway.h"
 
@@ -210,6 +210,13 @@ const std::string kUrlWithPassword = "https://user:" + std::string(kPassword) + 
 INSTANTIATE_TEST_SUITE_P(
     Arguments, UpoFetchUsageError,
     testing::Values(UsageCase{"OutWithTwoReferenceNumbers", {"--out", "x.xml", "A", "B"}},
+                    UsageCase{"PdfWithTwoReferenceNumbers", {"--pdf", "%DIR%/x.pdf", "A", "B"}},
+                    UsageCase{"PdfWithPdfDir", {"--pdf", "%DIR%/x.pdf", "--pdf-dir", "%DIR%/p", "A"}},
+                    UsageCase{"PdfFromWithoutPdf", {"--pdf-from", "%DIR%/empty.pem"}},
+                    UsageCase{"PdfFromWithReferenceNumber",
+                              {"--pdf-from", "%DIR%/empty.pem", "--pdf", "%DIR%/x.pdf", "A"}},
+                    UsageCase{"PdfFromWithJson",
+                              {"--json", "--pdf-from", "%DIR%/empty.pem", "--pdf", "%DIR%/x.pdf"}},
                     UsageCase{"UnknownOption", {"--bogus", "A"}}, UsageCase{"OptionWithoutValue", {"--lang"}},
                     UsageCase{"UnknownLanguage", {"--lang", "fr", "A"}},
                     UsageCase{"UnreadableFromFile", {"--from-file", "%DIR%/missing.txt"}},

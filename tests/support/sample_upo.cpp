@@ -1,5 +1,7 @@
 #include "tests/support/sample_upo.h"
 
+#include <cstdint>
+#include <iterator>
 #include <string>
 
 namespace testgw {
@@ -59,7 +61,90 @@ constexpr std::string_view kPaddingOpen = "      <pos:Pozycja Lp=\"";
 constexpr std::string_view kPaddingClose =
     "\">Załącznik do potwierdzenia: zażółć gęślą jaźń, źdźbło łąki</pos:Pozycja>";
 
+constexpr std::string_view kCollectiveHead =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+    "<Potwierdzenie xmlns=\"http://e-deklaracje.mf.gov.pl/Repozytorium/Definicje/UPO/\" "
+    "xmlns:ds=\"http://www.w3.org/2000/09/xmldsig#\">\n"
+    "  <NazwaPodmiotuPrzyjmujacego>Ministerstwo Finansów</NazwaPodmiotuPrzyjmujacego>\n"
+    "  <NumerReferencyjny>4f1e9c2ab7d3086e5c21f0a9b8e7d6c5</NumerReferencyjny>\n";
+
+constexpr std::string_view kCollectiveTail =
+    "  <Uwierzytelnienie>\n"
+    "    <DanePodatnika>\n"
+    "      <NIP>5260001246</NIP>\n"
+    "      <ImiePierwsze>Zażółć</ImiePierwsze>\n"
+    "      <Nazwisko>Gęślą-Jaźń</Nazwisko>\n"
+    "      <DataUrodzenia>1980-01-01</DataUrodzenia>\n"
+    "    </DanePodatnika>\n"
+    "    <Kwota>12345.67</Kwota>\n"
+    "  </Uwierzytelnienie>\n"
+    "  <StempelCzasu>2024-04-12T09:41:33.120+02:00</StempelCzasu>\n"
+    "  <ds:Signature Id=\"Signature-UPO\">\n"
+    "    <ds:SignedInfo>\n"
+    "      <ds:Reference URI=\"\">\n"
+    "        <ds:DigestValue>q3Vt0bZ8mJ2fWcYxLk9pR4sHn7aE1uGdTiOvN6jPzKw=</ds:DigestValue>\n"
+    "      </ds:Reference>\n"
+    "    </ds:SignedInfo>\n"
+    "    <ds:SignatureValue>TmllcHJhd2R6aXdhIHBvZHBpcyB0ZXN0b3d5</ds:SignatureValue>\n"
+    "  </ds:Signature>\n"
+    "</Potwierdzenie>\n";
+
+struct Office {
+  std::string_view code;
+  std::string_view name;
+};
+constexpr Office kOffices[] = {
+    {"1471", "Urząd Skarbowy Warszawa-Śródmieście"}, {"1206", "Drugi Urząd Skarbowy Kraków"},
+    {"3021", "Urząd Skarbowy Poznań-Wilda"},         {"0223", "Pierwszy Urząd Skarbowy we Wrocławiu"},
+    {"2208", "Urząd Skarbowy w Gdańsku-Oliwie"},
+};
+
+// Digits that differ from entry to entry, as NIPs and reference numbers do; fixed, so every run
+// renders the same pages.
+std::string EntryDigits(std::size_t entry, std::size_t length, std::string_view alphabet) {
+  std::uint64_t state = 0x9E3779B97F4A7C15ULL * (entry + 1);
+  std::string digits;
+  for (std::size_t i = 0; i < length; ++i) {
+    state ^= state >> 29;
+    state *= 0xBF58476D1CE4E5B9ULL;
+    digits += alphabet[state % alphabet.size()];
+  }
+  return digits;
+}
+
+void AppendEntry(std::string& upo, std::size_t entry) {
+  constexpr std::string_view kDecimal = "0123456789";
+  constexpr std::string_view kHex = "0123456789abcdef";
+  constexpr std::string_view kBase64 = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  const Office& office = kOffices[(entry / 3) % std::size(kOffices)];
+  upo += "  <Dokument>\n    <NIP1>" + EntryDigits(entry, 10, kDecimal) + "</NIP1>\n";
+  upo +=
+      "    <KodFormularza kodSystemowy=\"PIT-37 (29)\" kodPodatku=\"PIT\" rodzajZobowiazania=\"Z\" "
+      "wersjaSchemy=\"1-0E\">PIT-37</KodFormularza>\n";
+  upo += "    <Rok>2023</Rok>\n    <CelZlozenia>1</CelZlozenia>\n";
+  upo +=
+      "    <NumerReferencyjnyDokumentu>" + EntryDigits(entry, 32, kHex) + "</NumerReferencyjnyDokumentu>\n";
+  upo += "    <DataWplyniecia>2024-04-12T09:41:" + EntryDigits(entry, 2, "012345") + "." +
+         EntryDigits(entry, 3, kDecimal) + "+02:00</DataWplyniecia>\n";
+  upo += "    <SkrotZlozonejStruktury>" + EntryDigits(entry, 43, kBase64) + "=</SkrotZlozonejStruktury>\n";
+  upo += "    <NazwaStrukturyLogicznej>PIT37(29)_v1-0E.xsd</NazwaStrukturyLogicznej>\n";
+  upo += "    <KodUrzedu>" + std::string(office.code) + "</KodUrzedu>\n";
+  upo += "    <NazwaUrzedu>" + std::string(office.name) + "</NazwaUrzedu>\n  </Dokument>\n";
+}
+
 }  // namespace
+
+CollectiveUpoText CollectiveUpo(std::size_t padTo, std::size_t minEntries) {
+  CollectiveUpoText upo;
+  upo.text.reserve(padTo + kCollectiveTail.size());
+  upo.text += kCollectiveHead;
+  // Bounded: every round adds an entry.
+  while (upo.entries < minEntries || upo.text.size() + kCollectiveTail.size() < padTo) {
+    AppendEntry(upo.text, upo.entries++);
+  }
+  upo.text += kCollectiveTail;
+  return upo;
+}
 
 std::string SampleUpo(const UpoShape& shape) {
   std::size_t tailSize = 0;

@@ -18,6 +18,16 @@ struct UpoShape {
 std::string SampleUpo(const UpoShape& shape);
 std::string SampleUpo(std::size_t padTo = 0);
 
+// A collective UPO as the gateway issues it for a batch: `Potwierdzenie` at the root with one
+// `Dokument` entry a filing (Polish letters in the office names), the taxpayer's authentication
+// data, a time stamp and an enveloped signature. Entries are added until the text reaches about
+// `padTo` bytes, at least `minEntries` of them; about 667 bytes each, so 20 MiB hold 31418.
+struct CollectiveUpoText {
+  std::string text;
+  std::size_t entries = 0;
+};
+CollectiveUpoText CollectiveUpo(std::size_t padTo, std::size_t minEntries = 1);
+
 // Pieces of the sample, for the tests that look for them.
 inline constexpr std::string_view kSampleUpoBlankRemarks = "<pos:Uwagi>  \t  </pos:Uwagi>";
 inline constexpr std::string_view kSampleUpoEscapedText = "Zażółć Gęślą Jaźń &amp; Syn &lt;sp. j.&gt;";

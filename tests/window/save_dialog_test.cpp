@@ -1,5 +1,6 @@
 // `SaveDialog1` as it is set up, checked without showing it.
 
+#include <QComboBox>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -27,6 +28,51 @@ TEST_F(SaveDialogTest, IsASaveDialogThatConfirmsReplacingAFile) {
   EXPECT_TRUE(dialog->isSizeGripEnabled());
   EXPECT_EQ(dialog->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
 }
+
+TEST_F(SaveDialogTest, OffersAllFilesFirstAndByDefaultThenPdf) {
+  const auto dialog = app::MakeSaveDialog(nullptr, "UPO.XML");
+  EXPECT_EQ(dialog->nameFilters(), QStringList({"Wszystkie pliki (*)", "PDF (*.pdf)"}));
+  EXPECT_EQ(dialog->selectedNameFilter(), "Wszystkie pliki (*)");
+  EXPECT_EQ(app::ChosenFormat(*dialog), app::SaveFormat::kXml);
+}
+
+// The filter is picked the way a user picks it: from the dialog's list of file types.
+void PickFilter(QFileDialog& dialog, int index) {
+  auto* types = dialog.findChild<QComboBox*>("fileTypeCombo");
+  ASSERT_NE(types, nullptr);
+  types->setCurrentIndex(index);
+  emit types->activated(index);
+  emit types->textActivated(types->itemText(index));
+}
+
+struct FilterCase {
+  const char* proposed;
+  const char* asPdf;
+  const char* backToAllFiles;
+};
+void PrintTo(const FilterCase& entry, std::ostream* out) { *out << entry.proposed; }
+
+class SaveDialogFilterTest : public SaveDialogTest, public ::testing::WithParamInterface<FilterCase> {};
+
+TEST_P(SaveDialogFilterTest, PdfProposesThePdfNameAndAllFilesTheXmlOneAgain) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const auto dialog = app::MakeSaveDialog(nullptr, dir.filePath(GetParam().proposed));
+  PickFilter(*dialog, 1);
+  EXPECT_EQ(dialog->selectedFiles(), QStringList({dir.filePath(GetParam().asPdf)}));
+  EXPECT_EQ(dialog->defaultSuffix(), "pdf");
+  EXPECT_EQ(app::ChosenFormat(*dialog), app::SaveFormat::kPdf);
+  PickFilter(*dialog, 0);
+  EXPECT_EQ(dialog->selectedFiles(), QStringList({dir.filePath(GetParam().backToAllFiles)}));
+  EXPECT_EQ(dialog->defaultSuffix(), "XML");
+  EXPECT_EQ(app::ChosenFormat(*dialog), app::SaveFormat::kXml);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, SaveDialogFilterTest,
+                         ::testing::Values(FilterCase{"UPO.XML", "UPO.pdf", "UPO.XML"},
+                                           FilterCase{"upo", "upo.pdf", "upo.XML"},
+                                           FilterCase{"a.b.txt", "a.b.pdf", "a.b.XML"},
+                                           FilterCase{"druk.PDF", "druk.pdf", "druk.XML"}));
 
 struct NameCase {
   const char* proposed;  // relative to the dialog's folder

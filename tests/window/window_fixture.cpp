@@ -48,7 +48,8 @@ app::TForm1& WindowTest::MakeWindow(app::FormSettings settings) {
   app::WindowSeams seams;
   seams.chooseSavePath = [this](QWidget*, const std::string& proposed) {
     proposedPaths_.push_back(proposed);
-    return savePathAnswer_;
+    return savePathAnswer_ ? std::optional<app::SaveChoice>({*savePathAnswer_, saveFormatAnswer_})
+                           : std::nullopt;
   };
   seams.showErrorBox = [this](const std::string& title, const std::string& text) {
     errorBoxes_.push_back({title, text});

@@ -50,6 +50,7 @@ class WindowTest : public ::testing::Test {
   std::vector<std::string> proposedPaths_;
   // What the save dialog answers next; nothing is the user cancelling.
   std::optional<std::string> savePathAnswer_;
+  app::SaveFormat saveFormatAnswer_ = app::SaveFormat::kXml;
 };
 
 }  // namespace windowtest

@@ -11,6 +11,7 @@
 
 #include "app/upo_document/upo_document.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/pdf_text.h"
 #include "tests/support/temp_folder.h"
 #include "tests/window/window_fixture.h"
 
@@ -214,6 +215,30 @@ TEST_F(SaveUpoTest, SavesWhereTheUserChoseAndProposesThatPathNextTime) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 3);
   EXPECT_EQ(State(), before);
   EXPECT_TRUE(errorBoxes_.empty());
+}
+
+TEST_F(SaveUpoTest, PdfFilterWritesThePrintableReceiptOfTheSavedBytes) {
+  const StateView before = State();
+  const std::filesystem::path pdf = dir_ / "UPO.pdf";
+  savePathAnswer_ = pdf.string();
+  saveFormatAnswer_ = app::SaveFormat::kPdf;
+  Click("Button_upo");
+  ASSERT_TRUE(errorBoxes_.empty()) << errorBoxes_[0].text;
+
+  const std::filesystem::path reference = dir_ / "reference.xml";
+  window_->Form().XMLDocument1().SaveToFile(reference.string());
+  const std::vector<std::string> pages = testgw::PdfPageTexts(pdf.string());
+  ASSERT_EQ(pages.size(), 1u);
+  const std::string words = testgw::Words(pages[0]);
+  EXPECT_EQ(words.rfind("Urzędowe Poświadczenie Odbioru Dokumentu Elektronicznego", 0), 0u) << words;
+  EXPECT_NE(words.find("Numer referencyjny abc"), std::string::npos) << words;
+  EXPECT_NE(words.find("SHA-256 pliku UPO: " + testgw::Sha256sumOf(reference.string())), std::string::npos);
+  EXPECT_EQ(State(), before);
+
+  // The dialog opens with all files chosen again, so it goes on proposing the XML's name.
+  savePathAnswer_.reset();
+  Click("Button_upo");
+  EXPECT_EQ(proposedPaths_, (std::vector<std::string>{"UPO.XML", "UPO.XML"}));
 }
 
 TEST_F(SaveUpoTest, FailedSaveReachesTheErrorDisplayAndChangesNothing) {

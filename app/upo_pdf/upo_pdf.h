@@ -1,0 +1,30 @@
+#pragma once
+// The UPO as a printable receipt: an A4 PDF with the receipt's elements as labelled rows, the
+// entries of a collective UPO as one table, and at the foot of every page the SHA-256 of the UPO
+// bytes it was made from, so that a printout and a file can be matched. Links no Qt.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/upo_document/byte_sink.h"
+
+namespace app {
+
+struct PdfRenderInput {
+  // The UPO file's bytes: as read from a file, or as "Save UPO" writes them. The hash is theirs.
+  std::string_view upoBytes;
+  // The result of a signature check, shown last when given.
+  std::optional<std::string> signatureLine;
+};
+
+// Writes the PDF to `sink`; false when the sink refused bytes (the sink knows why). Raises
+// gate::Exception when the UPO cannot be read or the PDF cannot be made.
+bool RenderUpoPdf(const PdfRenderInput& input, ByteSink& sink);
+
+// Writes the PDF to `path`, replacing a file there only once it is complete; when anything fails,
+// no file is left behind and gate::Exception says why (a failure of the file itself after the
+// path and ": ").
+void WriteUpoPdf(const PdfRenderInput& input, const std::string& path);
+
+}  // namespace app

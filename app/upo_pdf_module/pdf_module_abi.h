@@ -1,0 +1,20 @@
+#pragma once
+// The PDF renderer as a loadable module: where it lies and its one C entry point. upo-fetch loads
+// it only when a PDF is asked for, so that Cairo, Pango and the fonts cost nothing in other runs.
+
+#include <cstddef>
+
+namespace app::pdf_module {
+
+// From the folder of the program that loads it; the build tree keeps the installed layout.
+inline constexpr char kPathFromProgramFolder[] = "../lib/requestupo/upo-pdf.so";
+// The version in the name keeps a module of another build from being called with other arguments.
+inline constexpr char kWriteEntryName[] = "upo_pdf_write_v1";
+
+// Writes the receipt of the UPO file's bytes to `pdfPath` (no file is left on failure);
+// `signatureLine` may be null. Returns 0 when written; otherwise the reason, cut to fit, as a
+// zero-terminated text in `error` (of `errorSize` bytes, at least 1).
+using WriteEntry = int (*)(const char* upoBytes, std::size_t upoSize, const char* signatureLine,
+                           const char* pdfPath, char* error, std::size_t errorSize);
+
+}  // namespace app::pdf_module

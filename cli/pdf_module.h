@@ -1,0 +1,32 @@
+#pragma once
+// The PDF renderer, loaded from beside the program only when a run asks for a PDF: Cairo, Pango
+// and the fonts would otherwise slow down the start of every run.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/upo_pdf_module/pdf_module_abi.h"
+
+namespace cli {
+
+class PdfModule {
+ public:
+  // Raises gate::Exception saying why when the module cannot be found or loaded.
+  PdfModule();
+
+  // Writes the printable receipt of the UPO file's bytes to `pdfPath`, replacing a file there once
+  // complete; raises gate::Exception with the renderer's reason, and then no file is left behind.
+  void Write(std::string_view upoFileBytes, const std::optional<std::string>& signatureLine,
+             const std::string& pdfPath) const;
+
+ private:
+  struct Unloader {
+    void operator()(void* handle) const noexcept;
+  };
+  std::unique_ptr<void, Unloader> handle_;
+  app::pdf_module::WriteEntry write_ = nullptr;
+};
+
+}  // namespace cli

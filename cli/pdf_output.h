@@ -1,0 +1,33 @@
+#pragma once
+// The printable receipts of a run: where each goes (--pdf, --pdf-dir), and the offline rendering
+// of a saved UPO file (--pdf-from).
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "cli/fetch_options.h"
+#include "cli/pdf_module.h"
+
+namespace cli {
+
+class PdfOutput {
+ public:
+  explicit PdfOutput(const FetchOptions& options) : options_(options) {}
+
+  // Where the PDF of `refId`'s UPO goes; nothing when no PDF was asked for.
+  std::optional<std::string> TargetFor(const std::string& refId) const;
+  // Writes the receipt of the UPO file's bytes to `target`; the renderer is loaded the first time.
+  void Write(std::string_view upoFileBytes, const std::string& target);
+
+ private:
+  const FetchOptions& options_;
+  std::optional<PdfModule> module_;
+};
+
+// --pdf-from FILE --pdf OUT: the receipt of the file's bytes exactly as read. Returns the exit
+// code: 0 when written; 1 when the file cannot be read or rendered (the reason goes to `err`).
+int RenderSavedUpo(const FetchOptions& options, std::ostream& err);
+
+}  // namespace cli

@@ -9,6 +9,8 @@
 #include "app/core/rio_command.h"
 #include "app/core/soap_command.h"
 #include "cli/safe_file_name.h"
+#include "cli/signature_report.h"
+#include "cli/transient_failure.h"
 #include "gateway/base/errors.h"
 
 namespace cli {
@@ -32,6 +34,7 @@ FetchSession::FetchSession(const FetchOptions& options, std::ostream* verboseLog
     : options_(options), controls_(verboseLog), form_(controls_, SettingsFor(options)) {
   controls_.SetBramkaIndex(options.gatewayIndex);
   controls_.SetLanguage(options.languageIndex, options.languageText);
+  if (options.verify) signatureCheck_.emplace(options.signerCaFile);
 }
 
 FetchResult FetchSession::Fetch(const std::string& refId) {
@@ -47,7 +50,9 @@ FetchResult FetchSession::Fetch(const std::string& refId) {
     }
   } catch (...) {
     result.error = app::ErrorDisplayText(std::current_exception());
+    result.transientFailure = IsTransientFailure(std::current_exception());
   }
+  if (options_.road == Road::Rio) result.transientFailure = IsTransientFailure(form_.LastCallFailure());
   result.upoReceived = controls_.UpoReceived();
   result.status = controls_.StatusText();
   result.statusOpis = controls_.StatusOpisText();
@@ -79,7 +84,16 @@ FetchResult FetchSession::Fetch(const std::string& refId) {
       result.saveError = error.what();
     }
   }
+  if (signatureCheck_) {
+    result.signatureChecked = true;
+    if (result.upoReceived)
+      result.signature = CheckSignature(*signatureCheck_, form_.XMLDocument1().FileBytes());
+  }
   return result;
+}
+
+bool Succeeded(const FetchResult& result) {
+  return result.upoReceived && !result.saveError && !(result.signature && !result.signature->valid);
 }
 
 void FetchSession::WriteUpo(std::ostream& out) { out << form_.XMLDocument1().FileBytes(); }

@@ -9,6 +9,7 @@
 
 #include "app/core/headless_controls.h"
 #include "app/core/upo_form.h"
+#include "app/upo_signature/upo_signature.h"
 #include "cli/fetch_options.h"
 
 namespace cli {
@@ -23,7 +24,15 @@ struct FetchResult {
   std::optional<std::string> error;  // what the error display would show
   std::optional<std::string> saved;  // where the UPO went
   std::optional<std::string> saveError;
+  // The ask failed in a way that asking again may cure (see transient_failure.h).
+  bool transientFailure = false;
+  // With --verify: whether the received UPO's signature holds; none when no UPO came.
+  bool signatureChecked = false;
+  std::optional<app::SignatureVerdict> signature;
 };
+
+// A UPO came, was saved where asked, and (with --verify) its signature holds.
+bool Succeeded(const FetchResult& result);
 
 class FetchSession {
  public:
@@ -38,7 +47,8 @@ class FetchSession {
   const FetchOptions& options_;
   app::HeadlessControls controls_;
   app::UpoForm form_;
-  std::map<std::string, std::string> savedThisRun_;  // file -> the reference number saved there
+  std::optional<app::UpoSignatureCheck> signatureCheck_;  // with --verify
+  std::map<std::string, std::string> savedThisRun_;       // file -> the reference number saved there
 };
 
 }  // namespace cli

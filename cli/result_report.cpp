@@ -4,6 +4,7 @@
 
 #include <ostream>
 
+#include "cli/signature_report.h"
 #include "cli/tool_name.h"
 
 namespace cli {
@@ -25,6 +26,7 @@ std::string JsonLine(const FetchResult& result) {
   line["memo"] = result.memo;
   line["error"] = OptionalText(result.error);
   line["saved"] = OptionalText(result.saved);
+  if (result.signatureChecked) line["signature"] = SignatureJson(result.signature);
   // Reference numbers come from the user and may hold bytes that are not UTF-8.
   return line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }

@@ -1,5 +1,6 @@
 #include "app/core/rio_command.h"
 
+#include <exception>
 #include <memory>
 #include <string>
 
@@ -36,6 +37,7 @@ bool LoadReceivedUpo(UpoForm& form, const std::string& upo) {
 void RequestUpoRio(UpoForm& form) {
   FormControls& controls = form.Controls();
   form.SetUpoState(false);
+  form.SetLastCallFailure(nullptr);
   // Paints the reset and lets a click that was already waiting run to its end first.
   controls.ProcessPendingEvents();
 
@@ -70,6 +72,7 @@ void RequestUpoRio(UpoForm& form) {
   try {
     response = proxy->requestUPO(*request);
   } catch (const gate::Exception& error) {
+    form.SetLastCallFailure(std::current_exception());
     form.LogLine(std::string(rio::kLogCallFailed) + error.Message());
     return;
   }

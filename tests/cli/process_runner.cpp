@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <stdexcept>
 
@@ -14,6 +15,8 @@ extern char** environ;
 
 namespace testproc {
 namespace {
+
+constexpr std::chrono::milliseconds kInterruptCheck{10};
 
 class Fd {
  public:
@@ -46,7 +49,8 @@ PipeEnds MakePipe() {
 }  // namespace
 
 ProcessResult Run(const std::string& program, const std::vector<std::string>& args,
-                  std::chrono::milliseconds limit, StdoutTarget stdoutTarget) {
+                  std::chrono::milliseconds limit, StdoutTarget stdoutTarget,
+                  const std::function<bool()>& interruptWhen) {
   auto [outRead, outWrite] = MakePipe();
   auto [errRead, errWrite] = MakePipe();
   if (stdoutTarget != StdoutTarget::Collected) outRead.Reset();
@@ -87,7 +91,7 @@ ProcessResult Run(const std::string& program, const std::vector<std::string>& ar
 
   ProcessResult result;
   const auto deadline = std::chrono::steady_clock::now() + limit;
-  bool outOpen = outRead.Get() >= 0, errOpen = true, killed = false;
+  bool outOpen = outRead.Get() >= 0, errOpen = true, killed = false, interrupted = false;
   std::array<char, 65536> buffer{};
   while ((outOpen || errOpen) && !killed) {
     auto left =
@@ -97,8 +101,14 @@ ProcessResult Run(const std::string& program, const std::vector<std::string>& ar
       killed = true;
       break;
     }
+    if (interruptWhen && !interrupted && interruptWhen()) {
+      ::kill(pid, SIGINT);
+      interrupted = true;
+    }
+    const bool watching = interruptWhen && !interrupted;
+    const auto wait = watching ? std::min(left, kInterruptCheck) : left;
     pollfd fds[2] = {{outOpen ? outRead.Get() : -1, POLLIN, 0}, {errOpen ? errRead.Get() : -1, POLLIN, 0}};
-    if (::poll(fds, 2, static_cast<int>(left.count())) < 0) continue;
+    if (::poll(fds, 2, static_cast<int>(wait.count())) < 0) continue;
     for (int i = 0; i < 2; ++i) {
       if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
       ssize_t n = ::read(fds[i].fd, buffer.data(), buffer.size());

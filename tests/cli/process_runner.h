@@ -2,6 +2,7 @@
 // Runs a program with arguments, collects its output, and stops it by its pid when it overruns.
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,8 +18,11 @@ struct ProcessResult {
 // or a pipe whose reader is already gone.
 enum class StdoutTarget { Collected, FullDevice, ClosedPipe };
 
+// `interruptWhen`, when given, is asked every few milliseconds while the program runs; the first
+// time it says yes, the program gets SIGINT (as from Ctrl-C), once.
 ProcessResult Run(const std::string& program, const std::vector<std::string>& args,
                   std::chrono::milliseconds limit = std::chrono::seconds(30),
-                  StdoutTarget stdoutTarget = StdoutTarget::Collected);
+                  StdoutTarget stdoutTarget = StdoutTarget::Collected,
+                  const std::function<bool()>& interruptWhen = {});
 
 }  // namespace testproc

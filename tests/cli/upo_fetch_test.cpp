@@ -12,64 +12,14 @@
 #include <sstream>
 
 #include "tests/cli/process_runner.h"
+#include "tests/cli/upo_fetch_fixture.h"
 #include "tests/support/gateway_answers.h"
 #include "tests/support/test_gateway.h"
 
 namespace {
 
+using namespace upofetchtest;
 namespace fs = std::filesystem;
-using testgw::Reaction;
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-class UpoFetchTest : public testing::Test {
- protected:
-  void SetUp() override {
-    // A row's name holds a slash, which would make the folder a nested one.
-    std::string testName = testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::replace(testName.begin(), testName.end(), '/', '-');
-    dir = fs::temp_directory_path() / ("upo-fetch-test-" + std::to_string(::getpid()) + "-" + testName);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
-  // The test gateway's URL and trust file, unless `args` names its own.
-  testproc::ProcessResult Fetch(std::vector<std::string> args,
-                                testproc::StdoutTarget stdoutTarget = testproc::StdoutTarget::Collected) {
-    std::vector<std::string> all;
-    auto given = [&](const char* option) {
-      return std::find(args.begin(), args.end(), option) != args.end();
-    };
-    if (!given("--url")) all.insert(all.end(), {"--url", gateway.Url()});
-    if (!given("--cafile")) all.insert(all.end(), {"--cafile", testgw::TestPki::Get().rootCaFile});
-    all.insert(all.end(), args.begin(), args.end());
-    return testproc::Run(UPO_FETCH_PATH, all, std::chrono::seconds(30), stdoutTarget);
-  }
-
-  std::vector<nlohmann::json> JsonLines(const std::string& out) {
-    std::vector<nlohmann::json> lines;
-    std::istringstream in(out);
-    for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
-    return lines;
-  }
-
-  std::vector<std::string> FolderNames(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-      names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
-  testgw::TestGateway gateway;
-  fs::path dir;
-};
 
 struct Carrier {
   const char* name;

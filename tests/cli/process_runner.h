@@ -18,11 +18,24 @@ struct ProcessResult {
 // or a pipe whose reader is already gone.
 enum class StdoutTarget { Collected, FullDevice, ClosedPipe };
 
-// `interruptWhen`, when given, is asked every few milliseconds while the program runs; the first
-// time it says yes, the program gets SIGINT (as from Ctrl-C), once.
+struct RunOptions {
+  std::chrono::milliseconds limit = std::chrono::seconds(30);
+  StdoutTarget stdoutTarget = StdoutTarget::Collected;
+  // Standard error on a pseudo terminal in raw mode: the program sees a terminal there, and its
+  // bytes arrive as written.
+  bool stderrOnTerminal = false;
+  // Asked every few milliseconds while the program runs; the first time it says yes, the program
+  // gets SIGINT (as from Ctrl-C), once.
+  std::function<bool()> interruptWhen{};
+};
+
 ProcessResult Run(const std::string& program, const std::vector<std::string>& args,
-                  std::chrono::milliseconds limit = std::chrono::seconds(30),
-                  StdoutTarget stdoutTarget = StdoutTarget::Collected,
-                  const std::function<bool()>& interruptWhen = {});
+                  const RunOptions& options);
+
+inline ProcessResult Run(const std::string& program, const std::vector<std::string>& args,
+                         std::chrono::milliseconds limit = std::chrono::seconds(30),
+                         StdoutTarget stdoutTarget = StdoutTarget::Collected) {
+  return Run(program, args, RunOptions{.limit = limit, .stdoutTarget = stdoutTarget});
+}
 
 }  // namespace testproc

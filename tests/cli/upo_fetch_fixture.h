@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -43,8 +42,10 @@ class UpoFetchTest : public testing::Test {
 
   // The test gateway's URL and trust file, unless `args` names its own.
   testproc::ProcessResult Fetch(std::vector<std::string> args,
-                                testproc::StdoutTarget stdoutTarget = testproc::StdoutTarget::Collected,
-                                const std::function<bool()>& interruptWhen = {}) {
+                                testproc::StdoutTarget stdoutTarget = testproc::StdoutTarget::Collected) {
+    return FetchWith(std::move(args), testproc::RunOptions{.stdoutTarget = stdoutTarget});
+  }
+  testproc::ProcessResult FetchWith(std::vector<std::string> args, const testproc::RunOptions& options) {
     std::vector<std::string> all;
     auto given = [&](const char* option) {
       return std::find(args.begin(), args.end(), option) != args.end();
@@ -52,7 +53,7 @@ class UpoFetchTest : public testing::Test {
     if (!given("--url")) all.insert(all.end(), {"--url", gateway.Url()});
     if (!given("--cafile")) all.insert(all.end(), {"--cafile", testgw::TestPki::Get().rootCaFile});
     all.insert(all.end(), args.begin(), args.end());
-    return testproc::Run(UPO_FETCH_PATH, all, std::chrono::seconds(30), stdoutTarget, interruptWhen);
+    return testproc::Run(UPO_FETCH_PATH, all, options);
   }
 
   std::vector<nlohmann::json> JsonLines(const std::string& out) {

@@ -118,8 +118,8 @@ TEST_F(UpoFetchTest, AGatewayThatCannotBeReachedIsAskedAgainUntilTheDeadline) {
 
 TEST_F(UpoFetchTest, CtrlCWhileWaitingReportsEveryOneAndExits130) {
   gateway.Enqueue({Answer(301, "Dokument w trakcie przetwarzania"), Received()});
-  auto run = Fetch({"--json", "--wait", "1h", "--interval", "5m", "A", "B"},
-                   testproc::StdoutTarget::Collected, [&] { return gateway.Requests().size() >= 2; });
+  auto run = FetchWith({"--json", "--wait", "1h", "--interval", "5m", "A", "B"},
+                       {.interruptWhen = [&] { return gateway.Requests().size() >= 2; }});
   EXPECT_EQ(run.exitCode, 130) << run.err;
   const auto lines = JsonLines(run.out);
   ASSERT_EQ(lines.size(), 2u);
@@ -127,6 +127,22 @@ TEST_F(UpoFetchTest, CtrlCWhileWaitingReportsEveryOneAndExits130) {
   EXPECT_EQ(lines[0]["status"], "301");
   EXPECT_EQ(lines[1]["refId"], "B");
   EXPECT_EQ(lines[1]["upoReceived"], true);
+}
+
+// On a terminal the line counts along in place and is cleared at the end; JSON lines are untouched.
+TEST_F(UpoFetchTest, ProgressLineOnATerminalIsRewrittenInPlaceAndCleared) {
+  gateway.Enqueue({Answer(301, "Dokument w trakcie przetwarzania"), Received(), Received()});
+  auto run = FetchWith(With(kShortWait, {"A", "B"}), {.stderrOnTerminal = true});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.err.find("\r0/2 received, 1 waiting\x1b[K"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("\r1/2 received, 1 waiting, next ask in 1 s\x1b[K"), std::string::npos) << run.err;
+  EXPECT_TRUE(run.err.ends_with("\r2/2 received, 0 waiting\x1b[K\r\x1b[K")) << run.err;
+  EXPECT_EQ(JsonLines(run.out).size(), 2u);
+
+  gateway.Enqueue({Received(), Received()});
+  auto quiet = FetchWith(With(kShortWait, {"--no-progress", "A", "B"}), {.stderrOnTerminal = true});
+  ASSERT_EQ(quiet.exitCode, 0) << quiet.err;
+  EXPECT_EQ(quiet.err, "");
 }
 
 // No terminal here: the progress line never shows, and the output is only the reports.

@@ -131,6 +131,12 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     "", false, std::nullopt,
                     "the Id \"Dokument-0a1b2c3d\" is given to more than one element"},
+        VerdictCase{"ReferenceOutsideTheDocument",
+                    [] {
+                      return Replaced(Pki::Get().SignedUpo(), "URI=\"#Dokument-0a1b2c3d\"",
+                                      "URI=\"http://127.0.0.1:9/upo.xml\"");
+                    },
+                    "", false, kSignerSubject, "cannot be checked: "},
         VerdictCase{"NoCertificate", [] { return WithoutX509Data(Pki::Get().SignedUpo()); }, "", false,
                     std::nullopt, "no X509Certificate in KeyInfo"},
         VerdictCase{"TwoSignatures", [] { return TwoSignatures(); }, "", true, kSignerSubject, ""},

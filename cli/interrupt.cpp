@@ -9,7 +9,7 @@ namespace {
 std::atomic<bool> interrupted{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
 
-extern "C" void MarkInterrupted(int) { interrupted.store(true); }
+void MarkInterrupted(int) { interrupted.store(true); }
 
 }  // namespace
 

@@ -90,7 +90,7 @@ void VerifyWithKey(xmlNode& signature, const X509& signer) {
   context->signKey = xmlsec::KeyFrom(X509_get0_pubkey(&signer)).release();
   xmlsec::ForgetComplaints();
   if (xmlSecDSigCtxVerify(context.get(), &signature) < 0) {
-    throw SignatureFault(gate::FormatMessage(signature_texts::kNotCheckable, {xmlsec::LastComplaint()}));
+    throw SignatureFault(gate::FormatMessage(signature_texts::kNotCheckable, {xmlsec::FirstComplaint()}));
   }
   if (context->status != xmlSecDSigStatusSucceeded) throw SignatureFault(InvalidityOf(*context));
 }

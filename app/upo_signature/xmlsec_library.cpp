@@ -8,23 +8,35 @@
 #include <xmlsec/xmlsec.h>
 
 #include "app/upo_signature/signature_texts.h"
+#include "gateway/base/ascii.h"
 #include "gateway/base/errors.h"
 
 namespace app::xmlsec {
 namespace {
 
-thread_local std::string lastComplaint;
+constexpr std::string_view kBlank = " \t\r\n";
 
-// Keeps the complaint for the verdict instead of printing it: standard error belongs to the tool.
-void KeepComplaint(const char*, int, const char* func, const char*, const char* subject, int,
+thread_local std::string firstComplaint;
+
+// The text xmlsec's table gives a reason code ("invalid URI type"); empty when it has none.
+std::string ReasonText(int reason) {
+  for (xmlSecSize position = 0; xmlSecErrorsGetMsg(position) != nullptr; ++position) {
+    if (xmlSecErrorsGetCode(position) == reason) return xmlSecErrorsGetMsg(position);
+  }
+  return {};
+}
+
+// Keeps the first complaint (the cause; those after it only say which caller failed) for the
+// verdict, instead of printing it: standard error belongs to the tool.
+void KeepComplaint(const char*, int, const char* func, const char*, const char*, int reason,
                    const char* message) {
-  lastComplaint.clear();
-  if (message != nullptr && *message != '\0') {
-    lastComplaint = message;
-  } else if (subject != nullptr) {
-    lastComplaint = subject;
-  } else if (func != nullptr) {
-    lastComplaint = func;
+  if (!firstComplaint.empty()) return;
+  const std::string reasonText = ReasonText(reason);
+  const std::string detail(gate::ascii::Trim(message != nullptr ? message : "", kBlank));
+  if (reasonText.empty()) {
+    firstComplaint = detail.empty() && func != nullptr ? std::string(func) : detail;
+  } else {
+    firstComplaint = detail.empty() ? reasonText : reasonText + " (" + detail + ")";
   }
 }
 
@@ -60,9 +72,9 @@ void EnsureStarted() {
   static Library library;
 }
 
-std::string LastComplaint() { return lastComplaint; }
+std::string FirstComplaint() { return firstComplaint; }
 
-void ForgetComplaints() { lastComplaint.clear(); }
+void ForgetComplaints() { firstComplaint.clear(); }
 
 KeyPtr KeyFrom(EVP_PKEY* certificateKey) {
   EVP_PKEY* copy = xmlSecOpenSSLEvpKeyDup(certificateKey);

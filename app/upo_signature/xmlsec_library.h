@@ -13,8 +13,9 @@ namespace app::xmlsec {
 // Starts the library once; raises gate::Exception when it cannot start.
 void EnsureStarted();
 
-// What xmlsec complained about last on this thread since ForgetComplaints(); empty when nothing.
-std::string LastComplaint();
+// What xmlsec complained about first on this thread since ForgetComplaints(), the cause of what
+// failed after it ("invalid URI type (uri=...)"); empty when nothing.
+std::string FirstComplaint();
 void ForgetComplaints();
 
 // A signing or verification key holding the public (or private) key of `certificateKey`, which

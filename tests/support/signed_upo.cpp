@@ -77,8 +77,9 @@ std::string SignTemplate(const std::string& templateXml, EVP_PKEY& key) {
     app::xmlsec::DSigCtxPtr context(xmlSecDSigCtxCreate(nullptr));
     if (!context) throw std::runtime_error("xmlSecDSigCtxCreate");
     context->signKey = app::xmlsec::KeyFrom(&key).release();
+    app::xmlsec::ForgetComplaints();
     if (xmlSecDSigCtxSign(context.get(), signature) < 0) {
-      throw std::runtime_error("signing failed: " + app::xmlsec::LastComplaint());
+      throw std::runtime_error("signing failed: " + app::xmlsec::FirstComplaint());
     }
   }
   xmlChar* dumped = nullptr;

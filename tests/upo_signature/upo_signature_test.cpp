@@ -136,7 +136,8 @@ INSTANTIATE_TEST_SUITE_P(
                       return Replaced(Pki::Get().SignedUpo(), "URI=\"#Dokument-0a1b2c3d\"",
                                       "URI=\"http://127.0.0.1:9/upo.xml\"");
                     },
-                    "", false, kSignerSubject, "cannot be checked: "},
+                    "", false, kSignerSubject,
+                    "cannot be checked: invalid URI type (uri=http://127.0.0.1:9/upo.xml)"},
         VerdictCase{"NoCertificate", [] { return WithoutX509Data(Pki::Get().SignedUpo()); }, "", false,
                     std::nullopt, "no X509Certificate in KeyInfo"},
         VerdictCase{"TwoSignatures", [] { return TwoSignatures(); }, "", true, kSignerSubject, ""},

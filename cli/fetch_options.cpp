@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/duration.h"
 #include "cli/tool_name.h"
 #include "gateway/base/errors.h"
 #include "gateway/soap_https/el_win_cert_storage.h"
@@ -19,8 +20,10 @@ namespace {
 
 constexpr int kUsageError = 2;
 constexpr std::string_view kUsageLine =
-    "Usage: upo-fetch [OPTIONS] REFID...  |  upo-fetch [OPTIONS] --from-file FILE  |  "
-    "upo-fetch --pdf-from UPO.xml --pdf OUT.pdf";
+    "Usage: upo-fetch [OPTIONS] REFID...  |  upo-fetch [OPTIONS] --from-file FILE\n"
+    "       upo-fetch [--json] [--signer-ca FILE] --verify-file FILE...\n"
+    "       upo-fetch --pdf-from UPO.xml --pdf OUT.pdf";
+constexpr std::string_view kVerifyFileOption = "--verify-file";
 constexpr std::string_view kHelpHint = "Run with --help for more information.";
 
 // "a or b", "a, b or c": the names as the help text lists them.
@@ -55,10 +58,11 @@ std::vector<std::string> ReadRefIdFile(const std::string& path) {
   return refIds;
 }
 
-// Both roads trust what this file holds and nothing else, so a file that holds no certificate
-// would only fail every request later with a less helpful message.
-void CheckTrustFile(const std::string& path) {
-  const std::string refusal = "--cafile " + path + " is not a readable file holding a PEM certificate";
+// Both roads (or the signature check) trust what this file holds and nothing else, so a file that
+// holds no certificate would only fail every request later with a less helpful message.
+void CheckTrustFile(std::string_view option, const std::string& path) {
+  const std::string refusal =
+      std::string(option) + " " + path + " is not a readable file holding a PEM certificate";
   std::error_code ignored;
   if (!std::filesystem::is_regular_file(path, ignored)) throw UsageError(refusal);
   bool holdsCertificate = false;
@@ -74,6 +78,29 @@ void CheckTrustFile(const std::string& path) {
 void CheckUrl(const std::string& url) {
   if (gate::HoldsControlCharacter(url)) throw UsageError("--url holds a control character or line break");
   if (gate::HoldsUserInfo(url)) throw UsageError("--url must not carry a user name or password");
+}
+
+// The value of a --wait or --interval: within (0, longest].
+std::chrono::milliseconds DurationOption(std::string_view option, const std::string& text,
+                                         std::chrono::milliseconds longest, std::string_view longestText) {
+  const std::optional<std::chrono::milliseconds> duration = ParseDuration(text);
+  if (!duration) {
+    throw UsageError(std::string(option) + " " + text +
+                     " is not a duration (a number of seconds, or a number followed by s, m or h)");
+  }
+  if (duration->count() <= 0 || *duration > longest) {
+    throw UsageError(std::string(option) + " " + text + " is out of range (above 0, at most " +
+                     std::string(longestText) + ")");
+  }
+  return *duration;
+}
+
+// A file that cannot be opened is refused before anything is checked.
+void CheckReadable(const std::string& path) {
+  std::error_code ignored;
+  if (std::filesystem::is_directory(path, ignored) || !std::ifstream(path, std::ios::binary)) {
+    throw UsageError("cannot read --verify-file " + path);
+  }
 }
 
 }  // namespace
@@ -96,6 +123,19 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
   std::string pdf;
   std::string pdfDir;
   std::string pdfFrom;
+  std::string wait;
+  std::string interval;
+
+  // Every argument after --verify-file is a file, even one that looks like an option.
+  std::vector<std::string> verifyFiles;
+  int parsedArgc = argc;
+  for (int i = 1; i < argc; ++i) {
+    if (argv[i] == kVerifyFileOption) {
+      verifyFiles.assign(argv + i + 1, argv + argc);
+      parsedArgc = i + 1;
+      break;
+    }
+  }
 
   app.add_option("--road", road, "which command runs: rio (typed proxy) or soap (hand-built request)")
       ->check(CLI::IsMember({"rio", "soap"}))
@@ -121,14 +161,37 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
       app.add_flag("--json", options.json, "one JSON object a reference number, one line each");
   app.add_flag("-v,--verbose", options.verbose, "the command's log lines also on standard error");
   auto* fromFileOption = app.add_option("--from-file", fromFile, "reference numbers, one a line");
+  auto* waitOption = app.add_option(
+      "--wait", wait,
+      "ask again while the gateway is still processing (301-303), for up to this long (at most 72h)");
+  waitOption->type_name("DURATION");
+  auto* intervalOption =
+      app.add_option("--interval", interval,
+                     "first pause between asks with --wait (default 10s); doubles up to 5m")
+          ->type_name("DURATION");
+  bool noProgress = false;
+  app.add_flag("--no-progress", noProgress, "no progress line on a terminal's standard error");
+  app.add_flag("--verify", options.verify, "check the XML signature of each received UPO");
+  auto* signerCaOption = app.add_option(
+      "--signer-ca", options.signerCaFile,
+      "with --verify or --verify-file: the signing certificate must lead to a root in this PEM file");
+  bool verifyFileGiven = false;
+  auto* verifyFileOption =
+      app.add_flag(std::string(kVerifyFileOption), verifyFileGiven,
+                   "FILE...: check the signatures of these saved UPO files (every argument after it is one)");
   app.add_option("REFID", options.refIds, "reference numbers of earlier filings");
   fromFileOption->excludes("REFID");
   outOption->excludes(outDirOption);
   pdfOption->excludes(pdfDirOption);
-  for (CLI::Option* fetching : {fromFileOption, outOption, outDirOption, pdfDirOption, jsonOption}) {
+  for (CLI::Option* fetching :
+       {fromFileOption, outOption, outDirOption, pdfDirOption, jsonOption, waitOption, verifyFileOption}) {
     pdfFromOption->excludes(fetching);
   }
   pdfFromOption->excludes("REFID");
+  app.footer(
+      "DURATION: a number of seconds, or a number followed by s, m or h (90s, 15m, 0.5s).\n"
+      "Exit status: 0 every UPO received (and, with --verify, valid); 1 otherwise; 2 usage error;\n"
+      "130 interrupted while waiting.");
 
   auto usageError = [&](const std::string& message) {
     std::cerr << kToolName << ": " << message << '\n' << kUsageLine << '\n' << kHelpHint << '\n';
@@ -136,7 +199,7 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
   };
 
   try {
-    app.parse(argc, argv);
+    app.parse(parsedArgc, argv);
   } catch (const CLI::CallForHelp& e) {
     return ParsedCommandLine{std::nullopt, app.exit(e)};
   } catch (const CLI::CallForVersion& e) {
@@ -145,9 +208,23 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
     return usageError(e.what());
   }
 
+  if (*verifyFileOption) {
+    if (!options.refIds.empty() || *fromFileOption) {
+      return usageError("--verify-file does not go with reference numbers or --from-file");
+    }
+    if (verifyFiles.empty()) return usageError("--verify-file needs at least one file");
+    options.verifyFiles = std::move(verifyFiles);
+  }
+  if (*signerCaOption && !options.verify && !*verifyFileOption) {
+    return usageError("--signer-ca needs --verify or --verify-file");
+  }
   try {
     if (*urlOption) CheckUrl(url);
-    if (*caFileOption) CheckTrustFile(options.caFile);
+    if (*caFileOption) CheckTrustFile("--cafile", options.caFile);
+    if (*signerCaOption) CheckTrustFile("--signer-ca", options.signerCaFile);
+    if (*waitOption) options.wait = DurationOption("--wait", wait, kLongestWait, "72h");
+    if (*intervalOption) options.interval = DurationOption("--interval", interval, kLongestPause, "5m");
+    for (const std::string& file : options.verifyFiles) CheckReadable(file);
     if (*fromFileOption) options.refIds = ReadRefIdFile(fromFile);
   } catch (const UsageError& e) {
     return usageError(e.what());
@@ -158,6 +235,8 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
     options.pdf = pdf;
     return ParsedCommandLine{std::move(options), 0};
   }
+  options.progress = !noProgress;
+  if (!options.verifyFiles.empty()) return ParsedCommandLine{std::move(options), 0};
   if (options.refIds.empty()) return usageError("no reference number given");
   if (*outOption && options.refIds.size() != 1) return usageError("--out needs exactly one reference number");
   if (*pdfOption && options.refIds.size() != 1) return usageError("--pdf needs exactly one reference number");

@@ -1,11 +1,13 @@
 #pragma once
 // What upo-fetch was asked to do, read from its command line.
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/core/form_lists.h"
+#include "cli/wait_schedule.h"
 
 namespace cli {
 
@@ -26,6 +28,12 @@ struct FetchOptions {
   bool json = false;
   bool verbose = false;
   std::vector<std::string> refIds;
+  std::optional<std::chrono::milliseconds> wait;          // none: one ask each
+  std::chrono::milliseconds interval = kDefaultInterval;  // the first pause while waiting
+  bool progress = true;                                   // on a terminal, when there is something to show
+  bool verify = false;
+  std::string signerCaFile;              // empty: signing certificates are not checked for trust
+  std::vector<std::string> verifyFiles;  // --verify-file: check these and ask nothing
 };
 
 // The outcome of reading the command line: options to run with, or an exit code to end with

@@ -9,6 +9,8 @@
 #include "app/core/rio_command.h"
 #include "app/core/soap_command.h"
 #include "cli/safe_file_name.h"
+#include "cli/signature_report.h"
+#include "cli/transient_failure.h"
 #include "gateway/base/errors.h"
 
 namespace cli {
@@ -32,6 +34,7 @@ FetchSession::FetchSession(const FetchOptions& options, std::ostream* verboseLog
     : options_(options), controls_(verboseLog), form_(controls_, SettingsFor(options)), pdfOutput_(options) {
   controls_.SetBramkaIndex(options.gatewayIndex);
   controls_.SetLanguage(options.languageIndex, options.languageText);
+  if (options.verify) signatureCheck_.emplace(options.signerCaFile);
 }
 
 FetchResult FetchSession::Fetch(const std::string& refId) {
@@ -47,7 +50,9 @@ FetchResult FetchSession::Fetch(const std::string& refId) {
     }
   } catch (...) {
     result.error = app::ErrorDisplayText(std::current_exception());
+    result.transientFailure = IsTransientFailure(std::current_exception());
   }
+  if (options_.road == Road::Rio) result.transientFailure = IsTransientFailure(form_.LastCallFailure());
   result.upoReceived = controls_.UpoReceived();
   result.status = controls_.StatusText();
   result.statusOpis = controls_.StatusOpisText();
@@ -69,13 +74,20 @@ FetchResult FetchSession::Fetch(const std::string& refId) {
       result.saveError = error.what();
     }
   }
+  if (signatureCheck_) {
+    result.signatureChecked = true;
+    if (result.upoReceived)
+      result.signature = CheckSignature(*signatureCheck_, form_.XMLDocument1().FileBytes());
+  }
   const std::optional<std::string> pdfTarget = pdfOutput_.TargetFor(refId);
   result.pdfAsked = pdfTarget.has_value();
   if (result.upoReceived && pdfTarget) {
     try {
       PrepareTarget(*pdfTarget, options_.pdfDir);
+      std::optional<std::string> signatureLine;
+      if (result.signature) signatureLine = SignatureSentence(*result.signature);
       // The hash on the printout is that of the file "Save UPO" writes.
-      pdfOutput_.Write(form_.XMLDocument1().FileBytes(), *pdfTarget);
+      pdfOutput_.Write(form_.XMLDocument1().FileBytes(), signatureLine, *pdfTarget);
       result.pdf = pdfTarget;
       savedThisRun_.emplace(*pdfTarget, refId);
     } catch (const std::exception& error) {
@@ -95,6 +107,11 @@ void FetchSession::PrepareTarget(const std::string& target, const std::optional<
     std::filesystem::create_directories(*folder, ec);
     if (ec) throw gate::Exception(ec.message());
   }
+}
+
+bool Succeeded(const FetchResult& result) {
+  return result.upoReceived && !result.saveError && !result.pdfError &&
+         !(result.signature && !result.signature->valid);
 }
 
 void FetchSession::WriteUpo(std::ostream& out) { out << form_.XMLDocument1().FileBytes(); }

@@ -9,6 +9,7 @@
 
 #include "app/core/headless_controls.h"
 #include "app/core/upo_form.h"
+#include "app/upo_signature/upo_signature.h"
 #include "cli/fetch_options.h"
 #include "cli/pdf_output.h"
 
@@ -24,10 +25,18 @@ struct FetchResult {
   std::optional<std::string> error;  // what the error display would show
   std::optional<std::string> saved;  // where the UPO went
   std::optional<std::string> saveError;
+  // The ask failed in a way that asking again may cure (see transient_failure.h).
+  bool transientFailure = false;
+  // With --verify: whether the received UPO's signature holds; none when no UPO came.
+  bool signatureChecked = false;
+  std::optional<app::SignatureVerdict> signature;
   bool pdfAsked = false;           // only then does the JSON line say where the receipt went
   std::optional<std::string> pdf;  // where its printable receipt went
   std::optional<std::string> pdfError;
 };
+
+// A UPO came, was saved where asked, and (with --verify) its signature holds.
+bool Succeeded(const FetchResult& result);
 
 class FetchSession {
  public:
@@ -46,7 +55,8 @@ class FetchSession {
   // later must not replace the earlier), and makes the folder when one was given.
   void PrepareTarget(const std::string& target, const std::optional<std::string>& folder);
 
-  std::map<std::string, std::string> savedThisRun_;  // file -> the reference number saved there
+  std::optional<app::UpoSignatureCheck> signatureCheck_;  // with --verify
+  std::map<std::string, std::string> savedThisRun_;       // file -> the reference number saved there
   PdfOutput pdfOutput_;
 };
 

@@ -49,9 +49,10 @@ std::optional<std::string> PdfOutput::TargetFor(const std::string& refId) const 
   return std::nullopt;
 }
 
-void PdfOutput::Write(std::string_view upoFileBytes, const std::string& target) {
+void PdfOutput::Write(std::string_view upoFileBytes, const std::optional<std::string>& signatureLine,
+                      const std::string& target) {
   if (!module_) module_.emplace();
-  module_->Write(upoFileBytes, std::nullopt, target);
+  module_->Write(upoFileBytes, signatureLine, target);
 }
 
 int RenderSavedUpo(const FetchOptions& options, std::ostream& err) {

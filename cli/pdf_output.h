@@ -18,8 +18,10 @@ class PdfOutput {
 
   // Where the PDF of `refId`'s UPO goes; nothing when no PDF was asked for.
   std::optional<std::string> TargetFor(const std::string& refId) const;
-  // Writes the receipt of the UPO file's bytes to `target`; the renderer is loaded the first time.
-  void Write(std::string_view upoFileBytes, const std::string& target);
+  // Writes the receipt of the UPO file's bytes to `target`, the signature's verdict last when
+  // given; the renderer is loaded the first time.
+  void Write(std::string_view upoFileBytes, const std::optional<std::string>& signatureLine,
+             const std::string& target);
 
  private:
   const FetchOptions& options_;

@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "cli/json_text.h"
+#include "cli/signature_report.h"
 #include "cli/tool_name.h"
 
 namespace cli {
@@ -46,6 +47,13 @@ void WriteJsonLine(const FetchResult& result, std::ostream& out) {
   WriteOptionalTextMember("error", result.error, out);
   out << ',';
   WriteOptionalTextMember("saved", result.saved, out);
+  if (result.signatureChecked) {
+    out << ',';
+    // The signer's name comes from a certificate and may hold bytes that are not UTF-8.
+    WriteMember(
+        "signature",
+        SignatureJson(result.signature).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), out);
+  }
   if (result.pdfAsked) {
     out << ',';
     WriteOptionalTextMember("pdf", result.pdf, out);

@@ -1,6 +1,7 @@
 // upo-fetch: the window's request commands, run headlessly for scripts and batches.
 
 #include <malloc.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <iostream>
@@ -8,15 +9,19 @@
 
 #include "cli/create_failure_notice.h"
 #include "cli/fetch_options.h"
+#include "cli/fetch_run.h"
 #include "cli/fetch_session.h"
+#include "cli/interrupt.h"
 #include "cli/pdf_output.h"
+#include "cli/progress_line.h"
 #include "cli/result_report.h"
+#include "cli/signature_report.h"
 #include "cli/tool_name.h"
+#include "cli/verify_files.h"
+#include "cli/wait_schedule.h"
 #include "gateway/contract/gate_service.h"
 
 namespace {
-constexpr int kAllReceived = 0;
-constexpr int kSomeNotReceived = 1;
 // glibc's largest threshold: blocks up to it come from the heap instead of mappings of their own.
 constexpr int kHeapBlocksUpTo = 32 * 1024 * 1024;
 constexpr int kNeverTrim = 1024 * 1024 * 1024;
@@ -29,6 +34,60 @@ void KeepLargeBlocksForReuse() {
   mallopt(M_MMAP_THRESHOLD, kHeapBlocksUpTo);
   mallopt(M_TRIM_THRESHOLD, kNeverTrim);
 }
+
+int FetchAll(const cli::FetchOptions& options) {
+  gate::RegisterGateService();
+  cli::CreateFailureNotice createFailureNotice(std::cerr);
+  std::optional<cli::FetchSession> session;
+  try {
+    session.emplace(options, options.verbose ? &std::cerr : nullptr);
+  } catch (const std::exception& error) {  // a trust file that cannot be read, for one
+    std::cerr << cli::kToolName << ": " << error.what() << '\n';
+    return cli::kExitSomeNotReceived;
+  }
+  // One UPO and nowhere to save it: its bytes are the data, so `upo-fetch REF > upo.xml` works.
+  const bool upoToStdout = !options.json && options.refIds.size() == 1 && !options.out && !options.outDir &&
+                           !options.pdf && !options.pdfDir;
+  // Without --wait, Ctrl-C ends the run as it always has.
+  if (options.wait) cli::CatchInterrupt();
+
+  const bool longRun = options.refIds.size() > 1 || options.wait.has_value();
+  cli::ProgressLine progress(std::cerr, options.progress && longRun && ::isatty(STDERR_FILENO) == 1);
+  cli::SystemRunClock clock(&cli::Interrupted);
+  const cli::WaitSchedule schedule(options.interval, cli::SystemUnitRandom());
+  cli::RunParts parts{
+      .fetch =
+          [&](const std::string& refId) {
+            createFailureNotice.SetRefId(refId);
+            return session->Fetch(refId);
+          },
+      .report =
+          [&](const cli::FetchResult& result) {
+            if (options.json) {
+              cli::WriteJsonLine(result, std::cout);
+              std::cout << '\n' << std::flush;
+              cli::ReportSaveError(result, std::cerr);
+              return;
+            }
+            if (upoToStdout && result.upoReceived) {
+              session->WriteUpo(std::cout);
+              std::cout.flush();
+            } else {
+              cli::ReportForPeople(result, options.verbose, std::cout, std::cerr);
+            }
+            cli::ReportSignature(result, std::cerr);
+          },
+      .interrupted = &cli::Interrupted,
+      .clock = clock,
+      .schedule = schedule,
+      .progress = progress,
+  };
+  return cli::RunFetches(
+      options.refIds,
+      cli::RunSetup{.road = options.road, .wait = options.wait, .clearProgressWhileAsking = options.verbose},
+      parts);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -41,39 +100,14 @@ int main(int argc, char** argv) {
   const cli::FetchOptions& options = *parsed.options;
   if (options.pdfFrom) return cli::RenderSavedUpo(options, std::cerr);
 
-  gate::RegisterGateService();
-  cli::CreateFailureNotice createFailureNotice(std::cerr);
-  std::optional<cli::FetchSession> session;
-  try {
-    session.emplace(options, options.verbose ? &std::cerr : nullptr);
-  } catch (const std::exception& error) {  // a trust file that cannot be read, for one
-    std::cerr << cli::kToolName << ": " << error.what() << '\n';
-    return kSomeNotReceived;
-  }
-  // One UPO and nowhere to save it: its bytes are the data, so `upo-fetch REF > upo.xml` works.
-  const bool upoToStdout = !options.json && options.refIds.size() == 1 && !options.out && !options.outDir &&
-                           !options.pdf && !options.pdfDir;
-
-  int exitCode = kAllReceived;
-  for (const std::string& refId : options.refIds) {
-    createFailureNotice.SetRefId(refId);
-    cli::FetchResult result = session->Fetch(refId);
-    if (!result.upoReceived || result.saveError || result.pdfError) exitCode = kSomeNotReceived;
-    if (options.json) {
-      cli::WriteJsonLine(result, std::cout);
-      std::cout << '\n' << std::flush;
-      cli::ReportSaveError(result, std::cerr);
-    } else if (upoToStdout && result.upoReceived) {
-      session->WriteUpo(std::cout);
-      std::cout.flush();
-    } else {
-      cli::ReportForPeople(result, options.verbose, std::cout, std::cerr);
-    }
-  }
+  const int exitCode =
+      options.verifyFiles.empty()
+          ? FetchAll(options)
+          : cli::VerifyFiles(options.verifyFiles, options.signerCaFile, options.json, std::cout, std::cerr);
   // Whatever did not reach standard output (a full disk, a closed pipe) is data lost.
   if (!std::cout.flush()) {
     std::cerr << cli::kToolName << ": cannot write to standard output\n";
-    return kSomeNotReceived;
+    return cli::kExitSomeNotReceived;
   }
   return exitCode;
 }

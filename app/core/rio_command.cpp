@@ -1,5 +1,6 @@
 #include "app/core/rio_command.h"
 
+#include <exception>
 #include <memory>
 #include <string>
 #include <utility>
@@ -37,6 +38,7 @@ bool LoadReceivedUpo(UpoForm& form, std::string upo) {
 void RequestUpoRio(UpoForm& form) {
   FormControls& controls = form.Controls();
   form.SetUpoState(false);
+  form.SetLastCallFailure(nullptr);
   // Paints the reset and lets a click that was already waiting run to its end first.
   controls.ProcessPendingEvents();
 
@@ -71,6 +73,7 @@ void RequestUpoRio(UpoForm& form) {
   try {
     response = proxy->requestUPO(*request);
   } catch (const gate::Exception& error) {
+    form.SetLastCallFailure(std::current_exception());
     form.LogLine(std::string(rio::kLogCallFailed) + error.Message());
     return;
   }

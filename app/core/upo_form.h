@@ -2,6 +2,7 @@
 // The part of the main window that the window program and the console tool share: the state
 // switch, the endpoint choice, the log, and the components that live as long as the window.
 
+#include <exception>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -48,6 +49,10 @@ class UpoForm {
   FormControls& Controls() { return controls_; }
   // Makes the typed road's HTTP transport for this window, one for each proxy.
   gate::SoapTransportFactory TypedTransportFactory() const;
+  // The error of the typed road's last gateway call, which the memo shows as text alone; kept for
+  // a caller that decides by its kind whether to ask again. Null after a call that was answered.
+  void SetLastCallFailure(std::exception_ptr failure) { lastCallFailure_ = std::move(failure); }
+  const std::exception_ptr& LastCallFailure() const { return lastCallFailure_; }
 
  private:
   FormControls& controls_;
@@ -57,6 +62,7 @@ class UpoForm {
   // declared before the client, which points at it until the client is gone.
   std::unique_ptr<gate::TElWinCertStorage> elWinCertStorage1_;
   gate::TElHTTPSClient elHTTPSClient1_;
+  std::exception_ptr lastCallFailure_;
 };
 
 }  // namespace app

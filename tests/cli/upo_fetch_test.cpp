@@ -9,6 +9,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "tests/cli/upo_fetch_fixture.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/gateway_answers.h"
 #include "tests/support/process_runner.h"
@@ -17,45 +18,8 @@
 
 namespace {
 
+using namespace upofetchtest;
 namespace fs = std::filesystem;
-using testgw::Reaction;
-
-std::string ReadFile(const fs::path& path) { return testgw::ReadFileBytes(path.string()); }
-
-class UpoFetchTest : public testing::Test {
- protected:
-  // The test gateway's URL and trust file, unless `args` names its own.
-  testproc::ProcessResult Fetch(std::vector<std::string> args,
-                                testproc::StdoutTarget stdoutTarget = testproc::StdoutTarget::Collected) {
-    std::vector<std::string> all;
-    auto given = [&](const char* option) {
-      return std::find(args.begin(), args.end(), option) != args.end();
-    };
-    if (!given("--url")) all.insert(all.end(), {"--url", gateway.Url()});
-    if (!given("--cafile")) all.insert(all.end(), {"--cafile", testgw::TestPki::Get().rootCaFile});
-    all.insert(all.end(), args.begin(), args.end());
-    return testproc::Run(UPO_FETCH_PATH, all, std::chrono::seconds(30), stdoutTarget);
-  }
-
-  std::vector<nlohmann::json> JsonLines(const std::string& out) {
-    std::vector<nlohmann::json> lines;
-    std::istringstream in(out);
-    for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
-    return lines;
-  }
-
-  std::vector<std::string> FolderNames(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-      names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
-  testgw::TestGateway gateway;
-  testgw::TempFolder temp{"upo-fetch-test"};
-  const fs::path& dir = temp.Path();
-};
 
 struct Carrier {
   const char* name;

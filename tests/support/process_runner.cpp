@@ -4,16 +4,22 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <stdlib.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <stdexcept>
+#include <utility>
 
 extern char** environ;
 
 namespace testproc {
 namespace {
+
+constexpr std::chrono::milliseconds kInterruptCheck{10};
 
 class Fd {
  public:
@@ -43,12 +49,29 @@ PipeEnds MakePipe() {
   return PipeEnds{Fd(fds[0]), Fd(fds[1])};
 }
 
+// A pseudo terminal: the read end is its master, the write end its slave, in raw mode.
+PipeEnds MakeTerminal() {
+  Fd master(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
+  if (master.Get() < 0 || ::grantpt(master.Get()) != 0 || ::unlockpt(master.Get()) != 0) {
+    throw std::runtime_error("pseudo terminal");
+  }
+  const char* name = ::ptsname(master.Get());
+  Fd slave(name != nullptr ? ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC) : -1);
+  termios mode{};
+  if (slave.Get() < 0 || ::tcgetattr(slave.Get(), &mode) != 0) throw std::runtime_error("pseudo terminal");
+  ::cfmakeraw(&mode);
+  if (::tcsetattr(slave.Get(), TCSANOW, &mode) != 0) throw std::runtime_error("pseudo terminal");
+  return PipeEnds{std::move(master), std::move(slave)};
+}
+
 }  // namespace
 
 ProcessResult Run(const std::string& program, const std::vector<std::string>& args,
-                  std::chrono::milliseconds limit, StdoutTarget stdoutTarget) {
+                  const RunOptions& options) {
+  const StdoutTarget stdoutTarget = options.stdoutTarget;
+  const std::function<bool()>& interruptWhen = options.interruptWhen;
   auto [outRead, outWrite] = MakePipe();
-  auto [errRead, errWrite] = MakePipe();
+  auto [errRead, errWrite] = options.stderrOnTerminal ? MakeTerminal() : MakePipe();
   if (stdoutTarget != StdoutTarget::Collected) outRead.Reset();
 
   posix_spawn_file_actions_t actions;
@@ -86,8 +109,8 @@ ProcessResult Run(const std::string& program, const std::vector<std::string>& ar
   errWrite.Reset();
 
   ProcessResult result;
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  bool outOpen = outRead.Get() >= 0, errOpen = true, killed = false;
+  const auto deadline = std::chrono::steady_clock::now() + options.limit;
+  bool outOpen = outRead.Get() >= 0, errOpen = true, killed = false, interrupted = false;
   std::array<char, 65536> buffer{};
   while ((outOpen || errOpen) && !killed) {
     auto left =
@@ -97,10 +120,17 @@ ProcessResult Run(const std::string& program, const std::vector<std::string>& ar
       killed = true;
       break;
     }
+    if (interruptWhen && !interrupted && interruptWhen()) {
+      ::kill(pid, SIGINT);
+      interrupted = true;
+    }
+    const bool watching = interruptWhen && !interrupted;
+    const auto wait = watching ? std::min(left, kInterruptCheck) : left;
     pollfd fds[2] = {{outOpen ? outRead.Get() : -1, POLLIN, 0}, {errOpen ? errRead.Get() : -1, POLLIN, 0}};
-    if (::poll(fds, 2, static_cast<int>(left.count())) < 0) continue;
+    if (::poll(fds, 2, static_cast<int>(wait.count())) < 0) continue;
     for (int i = 0; i < 2; ++i) {
       if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      // A terminal whose last writer is gone answers EIO rather than end of file.
       ssize_t n = ::read(fds[i].fd, buffer.data(), buffer.size());
       if (n > 0) {
         (i == 0 ? result.out : result.err).append(buffer.data(), static_cast<std::size_t>(n));

@@ -2,6 +2,7 @@
 // Runs a program with arguments, collects its output, and stops it by its pid when it overruns.
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,8 +18,24 @@ struct ProcessResult {
 // or a pipe whose reader is already gone.
 enum class StdoutTarget { Collected, FullDevice, ClosedPipe };
 
+struct RunOptions {
+  std::chrono::milliseconds limit = std::chrono::seconds(30);
+  StdoutTarget stdoutTarget = StdoutTarget::Collected;
+  // Standard error on a pseudo terminal in raw mode: the program sees a terminal there, and its
+  // bytes arrive as written.
+  bool stderrOnTerminal = false;
+  // Asked every few milliseconds while the program runs; the first time it says yes, the program
+  // gets SIGINT (as from Ctrl-C), once.
+  std::function<bool()> interruptWhen{};
+};
+
 ProcessResult Run(const std::string& program, const std::vector<std::string>& args,
-                  std::chrono::milliseconds limit = std::chrono::seconds(30),
-                  StdoutTarget stdoutTarget = StdoutTarget::Collected);
+                  const RunOptions& options);
+
+inline ProcessResult Run(const std::string& program, const std::vector<std::string>& args,
+                         std::chrono::milliseconds limit = std::chrono::seconds(30),
+                         StdoutTarget stdoutTarget = StdoutTarget::Collected) {
+  return Run(program, args, RunOptions{.limit = limit, .stdoutTarget = stdoutTarget});
+}
 
 }  // namespace testproc

@@ -1,0 +1,153 @@
+#include "app/upo_signature/upo_signature.h"
+
+#include <xmlsec/xmldsig.h>
+#include <xmlsec/xmltree.h>
+
+#include <new>
+#include <vector>
+
+#include "app/upo_signature/keyinfo_certificates.h"
+#include "app/upo_signature/signature_fault.h"
+#include "app/upo_signature/signature_texts.h"
+#include "app/upo_signature/signer_trust.h"
+#include "app/upo_signature/signing_time.h"
+#include "app/upo_signature/xmlsec_library.h"
+#include "gateway/base/text_format.h"
+#include "gateway/xml/xml_parse.h"
+
+namespace app {
+namespace {
+
+// Same-document references name their target by this attribute; a UPO has no schema to say so.
+constexpr std::string_view kIdAttribute = "Id";
+
+// A saved file is bytes in the encoding its declaration names; whitespace is signed content.
+constexpr gate::xml::ParseOptions kSavedUpoParseOptions{.keepBlankText = true, .textIsUtf8 = false};
+
+// References may point into the document itself, never at a file or the network.
+constexpr auto kAllowedReferenceUris =
+    static_cast<xmlSecTransformUriType>(xmlSecTransformUriTypeEmpty | xmlSecTransformUriTypeSameDocument);
+
+void RegisterId(xmlDoc& document, xmlAttr& attribute) {
+  gate::xml::XmlCharPtr value(xmlNodeListGetString(&document, attribute.children, 1));
+  if (!value) throw std::bad_alloc();
+  // Two elements with one Id would let a reference be answered by a copy beside the signed one.
+  if (xmlGetID(&document, value.get()) != nullptr) {
+    throw SignatureFault(gate::FormatMessage(signature_texts::kDuplicateId, {gate::xml::Chars(value.get())}));
+  }
+  if (xmlAddID(nullptr, &document, value.get(), &attribute) == nullptr) throw std::bad_alloc();
+}
+
+void VisitElement(xmlDoc& document, xmlNode& element, std::vector<xmlNode*>& signatures) {
+  for (xmlAttr* attribute = element.properties; attribute != nullptr; attribute = attribute->next) {
+    if (attribute->ns == nullptr && gate::xml::Chars(attribute->name) == kIdAttribute) {
+      RegisterId(document, *attribute);
+    }
+  }
+  if (xmlSecCheckNodeName(&element, xmlSecNodeSignature, xmlSecDSigNs) != 0) signatures.push_back(&element);
+}
+
+// Every ds:Signature in document order, after every Id attribute has been registered as an ID.
+std::vector<xmlNode*> RegisterIdsAndFindSignatures(xmlDoc& document) {
+  std::vector<xmlNode*> signatures;
+  // Walks the element tree without recursion: a deep document must not exhaust the stack.
+  xmlNode* node = xmlDocGetRootElement(&document);
+  while (node != nullptr) {
+    if (node->type == XML_ELEMENT_NODE) VisitElement(document, *node, signatures);
+    if (node->type == XML_ELEMENT_NODE && node->children != nullptr) {
+      node = node->children;
+      continue;
+    }
+    while (node != nullptr && node->next == nullptr) {
+      node = node->parent;
+      if (node != nullptr && node->type == XML_DOCUMENT_NODE) node = nullptr;
+    }
+    if (node != nullptr) node = node->next;
+  }
+  return signatures;
+}
+
+// Why xmlsec found the signature not valid: the first reference that did not hold, or else the
+// SignatureValue.
+std::string InvalidityOf(xmlSecDSigCtx& context) {
+  const xmlSecSize references = xmlSecPtrListGetSize(&context.signedInfoReferences);
+  for (xmlSecSize i = 0; i < references; ++i) {
+    const auto* reference =
+        static_cast<const xmlSecDSigReferenceCtx*>(xmlSecPtrListGetItem(&context.signedInfoReferences, i));
+    if (reference != nullptr && reference->status != xmlSecDSigStatusSucceeded) {
+      return gate::FormatMessage(signature_texts::kDigestMismatch,
+                                 {reference->uri != nullptr ? gate::xml::Chars(reference->uri) : ""});
+    }
+  }
+  return std::string(signature_texts::kSignatureValueMismatch);
+}
+
+void VerifyWithKey(xmlNode& signature, const X509& signer) {
+  xmlsec::DSigCtxPtr context(xmlSecDSigCtxCreate(nullptr));
+  if (!context) throw std::bad_alloc();
+  context->enabledReferenceUris = kAllowedReferenceUris;
+  // Set beforehand, the key is the one xmlsec uses: it reads nothing else from the KeyInfo.
+  context->signKey = xmlsec::KeyFrom(X509_get0_pubkey(&signer)).release();
+  xmlsec::ForgetComplaints();
+  if (xmlSecDSigCtxVerify(context.get(), &signature) < 0) {
+    throw SignatureFault(gate::FormatMessage(signature_texts::kNotCheckable, {xmlsec::FirstComplaint()}));
+  }
+  if (context->status != xmlSecDSigStatusSucceeded) throw SignatureFault(InvalidityOf(*context));
+}
+
+SignatureVerdict CheckOne(xmlNode& signature, const SignerTrust* trust) {
+  SignatureVerdict verdict;
+  try {
+    const KeyInfoCertificates certificates = ReadKeyInfoCertificates(signature);
+    verdict.signer = SubjectName(*certificates.signer);
+    VerifyWithKey(signature, *certificates.signer);
+    if (trust != nullptr) trust->Check(certificates, SigningTimeOf(signature));
+    verdict.valid = true;
+  } catch (const SignatureFault& fault) {
+    verdict.error = fault.what();
+  }
+  return verdict;
+}
+
+}  // namespace
+
+UpoSignatureCheck::UpoSignatureCheck(const std::string& signerCaFile) {
+  if (!signerCaFile.empty()) trust_ = std::make_unique<SignerTrust>(signerCaFile);
+}
+
+UpoSignatureCheck::~UpoSignatureCheck() = default;
+
+SignatureVerdict UpoSignatureCheck::Check(std::string_view upoBytes) const {
+  xmlsec::EnsureStarted();
+  SignatureVerdict verdict;
+  gate::xml::ParseFailure failure;
+  gate::xml::DocPtr document = gate::xml::TryParseDocument(upoBytes, kSavedUpoParseOptions, failure);
+  if (!document) {
+    verdict.error = std::string(signature_texts::kNotXml) + failure.reason;
+    return verdict;
+  }
+  std::vector<xmlNode*> signatures;
+  try {
+    signatures = RegisterIdsAndFindSignatures(*document);
+  } catch (const SignatureFault& fault) {
+    verdict.error = fault.what();
+    return verdict;
+  }
+  if (signatures.empty()) {
+    verdict.error = std::string(signature_texts::kNoSignature);
+    return verdict;
+  }
+  for (std::size_t i = 0; i < signatures.size(); ++i) {
+    SignatureVerdict one = CheckOne(*signatures[i], trust_.get());
+    if (!one.valid && signatures.size() > 1) {
+      one.error = gate::FormatMessage(signature_texts::kWhichSignature,
+                                      {std::to_string(i + 1), std::to_string(signatures.size())}) +
+                  *one.error;
+    }
+    if (!one.valid) return one;
+    if (i == 0) verdict = std::move(one);
+  }
+  return verdict;
+}
+
+}  // namespace app

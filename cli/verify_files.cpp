@@ -1,0 +1,57 @@
+#include "cli/verify_files.h"
+
+#include <fstream>
+#include <ostream>
+#include <sstream>
+
+#include "app/upo_signature/upo_signature.h"
+#include "cli/fetch_run.h"
+#include "cli/signature_report.h"
+#include "cli/tool_name.h"
+
+namespace cli {
+namespace {
+
+constexpr std::string_view kUnreadable = "cannot read the file";
+
+app::SignatureVerdict VerdictOnFile(const app::UpoSignatureCheck& check, const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  if (in) bytes << in.rdbuf();
+  if (!in || in.bad()) {
+    app::SignatureVerdict verdict;
+    verdict.error = std::string(kUnreadable);
+    return verdict;
+  }
+  return CheckSignature(check, bytes.view());
+}
+
+}  // namespace
+
+int VerifyFiles(const std::vector<std::string>& files, const std::string& signerCaFile, bool json,
+                std::ostream& out, std::ostream& err) {
+  std::optional<app::UpoSignatureCheck> check;
+  try {
+    check.emplace(signerCaFile);
+  } catch (const std::exception& error) {
+    err << kToolName << ": " << error.what() << '\n';
+    return kExitSomeNotReceived;
+  }
+  bool allValid = true;
+  for (const std::string& file : files) {
+    const app::SignatureVerdict verdict = VerdictOnFile(*check, file);
+    allValid = allValid && verdict.valid;
+    if (json) {
+      nlohmann::ordered_json line;
+      line["file"] = file;
+      line["signature"] = SignatureJson(verdict);
+      // File names are bytes, not necessarily UTF-8.
+      out << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+    } else {
+      out << file << '\t' << SignatureSentence(verdict) << '\n';
+    }
+  }
+  return allValid ? kExitAllReceived : kExitSomeNotReceived;
+}
+
+}  // namespace cli

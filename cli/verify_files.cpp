@@ -1,13 +1,13 @@
 #include "cli/verify_files.h"
 
-#include <fstream>
 #include <ostream>
-#include <sstream>
 
 #include "app/upo_signature/upo_signature.h"
 #include "cli/fetch_run.h"
+#include "cli/saved_file_bytes.h"
 #include "cli/signature_report.h"
 #include "cli/tool_name.h"
+#include "gateway/base/errors.h"
 
 namespace cli {
 namespace {
@@ -15,15 +15,15 @@ namespace {
 constexpr std::string_view kUnreadable = "cannot read the file";
 
 app::SignatureVerdict VerdictOnFile(const app::UpoSignatureCheck& check, const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  if (in) bytes << in.rdbuf();
-  if (!in || in.bad()) {
+  std::string bytes;
+  try {
+    bytes = ReadSavedFileBytes(path);
+  } catch (const gate::Exception&) {
     app::SignatureVerdict verdict;
     verdict.error = std::string(kUnreadable);
     return verdict;
   }
-  return CheckSignature(check, bytes.view());
+  return CheckSignature(check, bytes);
 }
 
 }  // namespace

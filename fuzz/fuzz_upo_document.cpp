@@ -1,14 +1,30 @@
 // The UPO document: the load sequence on a received UPO text, the text shown, and the file's
 // bytes. What the program saves it must be able to load again, and a second round must change
-// nothing.
+// nothing. The serialisation written while parsing must be the tree writer's, for every text the
+// tree's parse takes.
 
 #include <string>
 
+#include "app/upo_document/streamed_serialisation.h"
 #include "app/upo_document/upo_document.h"
 #include "fuzz/fuzz_support.h"
 #include "gateway/base/errors.h"
+#include "tests/support/tree_serialisation.h"
+
+namespace {
+
+void CheckStreamedSerialisation(std::string_view text) {
+  std::string streamed;
+  const bool taken = app::SerialiseWhileParsing(text, streamed);
+  const std::optional<std::string> fromTree = testgw::TreeSerialisation(text);
+  if (taken != fromTree.has_value()) fuzz::BrokenPromise("the streamed serialisation takes what the tree takes");
+  if (taken && streamed != *fromTree) fuzz::BrokenPromise("the streamed serialisation is the tree writer's");
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  CheckStreamedSerialisation(fuzz::AsText(data, size));
   app::UpoDocument document;
   try {
     app::LoadUpo(document, std::string(fuzz::AsText(data, size)));

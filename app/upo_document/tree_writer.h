@@ -5,6 +5,8 @@
 
 #include <libxml/tree.h>
 
+#include <string_view>
+
 #include "app/upo_document/byte_sink.h"
 #include "app/upo_document/xml_declaration.h"
 
@@ -19,5 +21,12 @@ enum class TreeEncoding {
 // as character references, wherever the target encoding has them. Returns false when the sink
 // refused bytes (the sink knows why); raises gate::Exception for the library's own failures.
 bool WriteTree(xmlDoc& doc, const XmlDeclaration& declaration, TreeEncoding encoding, ByteSink& sink);
+
+// The same for a tree already serialised as UTF-8 (what WriteTree writes after the declaration
+// line with TreeEncoding::kUtf8): the bytes WriteTree would write for that tree. The converter to
+// the declared encoding writes what it cannot represent as character references, wherever it
+// stands, just as when it converts the tree's own output.
+bool WriteSerialisedTree(std::string_view serialised, const XmlDeclaration& declaration,
+                         TreeEncoding encoding, ByteSink& sink);
 
 }  // namespace app

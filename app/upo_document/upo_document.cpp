@@ -6,8 +6,10 @@
 
 #include "app/upo_document/crlf_lines.h"
 #include "app/upo_document/replacing_file.h"
+#include "app/upo_document/streamed_serialisation.h"
 #include "app/upo_document/tree_writer.h"
 #include "app/upo_document/upo_document_texts.h"
+#include "app/upo_document/upo_parse_options.h"
 #include "app/upo_document/xml_declaration.h"
 #include "gateway/base/errors.h"
 #include "gateway/xml/xml_parse.h"
@@ -19,17 +21,24 @@ struct UpoDocument::Impl {
   // The line list, kept joined (each line followed by CR LF): that is the form in which it is
   // parsed and read, and a 20 MiB UPO would otherwise cost a string per line.
   std::string text;
-  gate::xml::DocPtr tree;  // present while active; may be an empty document
+  // While active, one of two forms: the tree, or (for every text the parser takes without a tree)
+  // what the tree's serialisation would be after the declaration line, which is all that is ever
+  // read of it and a fraction of its size.
+  gate::xml::DocPtr tree;  // may be an empty document
+  bool streamed = false;
+  std::string serialised;
   // The tree's XML declaration; libxml2 keeps none as a node, and with the text read as UTF-8
   // whatever it declares, it does not keep the declared encoding either.
   XmlDeclaration declaration;
+
+  // The serialisation in `encoding`; false when the sink refused bytes.
+  bool Write(TreeEncoding encoding, ByteSink& sink) const {
+    return streamed ? WriteSerialisedTree(serialised, declaration, encoding, sink)
+                    : WriteTree(*tree, declaration, encoding, sink);
+  }
 };
 
 namespace {
-
-// Whitespace-only text is kept: it is part of the content the Ministry signed. The UPO text is
-// already-decoded characters, so whatever encoding its declaration names says nothing of its bytes.
-constexpr gate::xml::ParseOptions kUpoParseOptions{.keepBlankText = true, .textIsUtf8 = true};
 
 // Captures a failure inside the serialiser's callback, to be raised once libxml2 has returned.
 class FailureKeeper {
@@ -109,6 +118,8 @@ void UpoDocument::SetActive(bool active) {
   if (active == Active()) return;
   if (!active) {
     impl_->tree.reset();
+    impl_->streamed = false;
+    impl_->serialised = std::string();
     impl_->declaration = {};
     return;
   }
@@ -120,13 +131,24 @@ void UpoDocument::SetActive(bool active) {
     impl_->tree = std::move(empty);
     return;
   }
+  std::string serialised;
+  // The serialisation is about as long as the text it is read from.
+  serialised.reserve(impl_->text.size());
+  if (SerialiseWhileParsing(impl_->text, serialised)) {
+    impl_->declaration = ReadXmlDeclaration(impl_->text);
+    impl_->serialised = std::move(serialised);
+    impl_->streamed = true;
+    return;
+  }
+  // Refused: the tree's parse gives the error, or the tree for what only its serialiser writes.
+  serialised = std::string();
   gate::xml::DocPtr parsed = gate::xml::ParseDocument(impl_->text, kUpoParseOptions);
   MarkAsUtf8(*parsed);
   impl_->declaration = ReadXmlDeclaration(impl_->text);
   impl_->tree = std::move(parsed);
 }
 
-bool UpoDocument::Active() const { return impl_->tree != nullptr; }
+bool UpoDocument::Active() const { return impl_->streamed || impl_->tree != nullptr; }
 
 void UpoDocument::SetEncoding(std::string_view name) {
   if (!Active()) throw gate::Exception(std::string(upo_texts::kNoActiveDocument));
@@ -146,7 +168,7 @@ const std::string& UpoDocument::XML() {
     // than a second one of a UPO's size taken.
     impl_->text.clear();
     CrLfTextSink sink(impl_->text);
-    WriteTree(*impl_->tree, impl_->declaration, TreeEncoding::kUtf8, sink);
+    impl_->Write(TreeEncoding::kUtf8, sink);
     sink.Finish();
   }
   return impl_->text;
@@ -155,7 +177,7 @@ const std::string& UpoDocument::XML() {
 void UpoDocument::SaveToFile(const std::string& path) const {
   if (!Active()) throw gate::Exception(std::string(upo_texts::kNoActiveDocument));
   ReplacingFile file(path);
-  if (!WriteTree(*impl_->tree, impl_->declaration, TreeEncoding::kDeclared, file)) file.RaiseWriteFailure();
+  if (!impl_->Write(TreeEncoding::kDeclared, file)) file.RaiseWriteFailure();
   file.Commit();
 }
 
@@ -164,7 +186,7 @@ std::string UpoDocument::FileBytes() const {
   std::string bytes;
   bytes.reserve(impl_->text.size());
   ByteStringSink sink(bytes);
-  WriteTree(*impl_->tree, impl_->declaration, TreeEncoding::kDeclared, sink);
+  impl_->Write(TreeEncoding::kDeclared, sink);
   sink.Finish();
   return bytes;
 }

@@ -87,6 +87,39 @@ std::string SourceLineExcerpt(std::string_view source, int lineNumber) {
                                                         SourceLineExcerpt(source, line)}));
 }
 
+int ParserFlags(const ParseOptions& options) {
+  // Compact: short text lives inside its node rather than in an allocation of its own, which
+  // for a UPO of many thousand small elements is a good part of the tree.
+  int flags = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE | XML_PARSE_COMPACT;
+  if (!options.keepBlankText) flags |= XML_PARSE_NOBLANKS;
+  // Ignoring the declared encoding leaves the parser on its default, UTF-8, reading the bytes in
+  // place; naming "UTF-8" instead would pass the whole text through a converter.
+  if (options.textIsUtf8) flags |= XML_PARSE_IGNORE_ENC;
+  return flags;
+}
+
+int ParsedSize(std::string_view bytes) {
+  if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+    throw EDOMParseError("Document too large");
+  }
+  return static_cast<int>(bytes.size());
+}
+
+// A streamed read keeps no reason: any refusal or complaint that would fail the tree's parse
+// stops it, and the caller asks the tree's parse for the message.
+void StopAtInternalSubset(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
+  auto* ctxt = static_cast<xmlParserCtxt*>(ctx);
+  ctxt->wellFormed = 0;
+  xmlStopParser(ctxt);
+}
+
+void StopAtComplaint(void* ctx, xmlError* error) {
+  if (!error || !IsWellFormednessError(*error)) return;
+  auto* ctxt = static_cast<xmlParserCtxt*>(ctx);
+  ctxt->wellFormed = 0;
+  xmlStopParser(ctxt);
+}
+
 enum class ParserKind {
   // Given the whole text as its one and last chunk, the push parser reads a CDATA section (how the
   // gateway carries a UPO) several times faster than the pull parser, which takes it character
@@ -101,9 +134,6 @@ enum class ParserKind {
 // `lastComplaint` holds the parser's last complaint.
 DocPtr GuardedParse(std::string_view bytes, const ParseOptions& options, ParserKind kind, ParseGuard& guard,
                     ParseFailure& lastComplaint) {
-  if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
-    throw EDOMParseError("Document too large");
-  }
   ParserCtxtPtr ctxt(kind == ParserKind::kPush
                          ? xmlCreatePushParserCtxt(nullptr, nullptr, nullptr, 0, nullptr)
                          : xmlNewParserCtxt());
@@ -112,14 +142,8 @@ DocPtr GuardedParse(std::string_view bytes, const ParseOptions& options, ParserK
   ctxt->sax->internalSubset = RefuseInternalSubset;
   ctxt->sax->serror = NoteFirstComplaint;
 
-  // Compact: short text lives inside its node rather than in an allocation of its own, which
-  // for a UPO of many thousand small elements is a good part of the tree.
-  int flags = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE | XML_PARSE_COMPACT;
-  if (!options.keepBlankText) flags |= XML_PARSE_NOBLANKS;
-  // Ignoring the declared encoding leaves the parser on its default, UTF-8, reading the bytes in
-  // place; naming "UTF-8" instead would pass the whole text through a converter.
-  if (options.textIsUtf8) flags |= XML_PARSE_IGNORE_ENC;
-  const int size = static_cast<int>(bytes.size());
+  const int flags = ParserFlags(options);
+  const int size = ParsedSize(bytes);
   DocPtr doc;
   if (kind == ParserKind::kPush) {
     xmlCtxtUseOptions(ctxt.get(), flags);
@@ -155,6 +179,24 @@ DocPtr TryParseDocument(std::string_view bytes, const ParseOptions& options, Par
     failure = guard.doctypeSeen ? guard.doctype : guard.complained ? guard.firstComplaint : lastComplaint;
   }
   return doc;
+}
+
+bool TryStreamDocument(std::string_view bytes, const ParseOptions& options, const xmlSAXHandler& handler,
+                       void* target) {
+  const int size = ParsedSize(bytes);
+  xmlSAXHandler guarded = handler;
+  guarded.initialized = XML_SAX2_MAGIC;
+  guarded.internalSubset = StopAtInternalSubset;
+  guarded.serror = StopAtComplaint;
+  // The same push parser as the tree's, fed the same single chunk, so the callbacks come in the
+  // same order and pieces as those that would build the tree.
+  ParserCtxtPtr ctxt(xmlCreatePushParserCtxt(&guarded, nullptr, nullptr, 0, nullptr));
+  if (!ctxt) throw std::bad_alloc();
+  ctxt->_private = target;
+  xmlCtxtUseOptions(ctxt.get(), ParserFlags(options));
+  constexpr int kLastChunk = 1;
+  const bool finished = xmlParseChunk(ctxt.get(), bytes.data(), size, kLastChunk) == 0;
+  return finished && ctxt->wellFormed && ctxt->nsWellFormed;
 }
 
 DocPtr ParseDocument(std::string_view bytes, const ParseOptions& options) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <thread>
 
+#include "gateway/base/released_string.h"
+
 namespace cli {
 namespace {
 
@@ -88,6 +90,8 @@ class Run {
     while (reported_ < entries_.size() && entries_[reported_].state == State::Final) {
       parts_.progress.Clear();
       parts_.report(entries_[reported_].last);
+      // The memo, the UPO's text, is not read again once reported; a batch keeps no UPO it is done with.
+      gate::ReleaseString(entries_[reported_].last.memo);
       ++reported_;
     }
   }

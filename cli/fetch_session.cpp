@@ -41,6 +41,9 @@ FetchResult FetchSession::Fetch(const std::string& refId) {
   FetchResult result;
   result.refId = refId;
   result.road = options_.road;
+  // The last UPO was saved, checked and printed when its result was made; letting it go before
+  // the next answer is read keeps a batch at the memory of one UPO.
+  form_.XMLDocument1().SetXML({});
   controls_.SetIdxText(refId);
   try {
     if (options_.road == Road::Soap) {

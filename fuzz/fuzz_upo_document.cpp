@@ -17,8 +17,11 @@ void CheckStreamedSerialisation(std::string_view text) {
   std::string streamed;
   const bool taken = app::SerialiseWhileParsing(text, streamed);
   const std::optional<std::string> fromTree = testgw::TreeSerialisation(text);
-  if (taken != fromTree.has_value()) fuzz::BrokenPromise("the streamed serialisation takes what the tree takes");
-  if (taken && streamed != *fromTree) fuzz::BrokenPromise("the streamed serialisation is the tree writer's");
+  // What the streamed way refuses goes the tree's way; the tree's parse takes a few texts that
+  // only its second reading accepts (the pull parser ends a text at a NUL byte).
+  if (!taken) return;
+  if (!fromTree) fuzz::BrokenPromise("the streamed serialisation takes only what the tree takes");
+  if (streamed != *fromTree) fuzz::BrokenPromise("the streamed serialisation is the tree writer's");
 }
 
 }  // namespace

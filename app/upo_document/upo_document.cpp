@@ -12,6 +12,7 @@
 #include "app/upo_document/upo_parse_options.h"
 #include "app/upo_document/xml_declaration.h"
 #include "gateway/base/errors.h"
+#include "gateway/base/released_string.h"
 #include "gateway/xml/xml_parse.h"
 #include "gateway/xml/xml_ptr.h"
 
@@ -111,7 +112,9 @@ UpoDocument::~UpoDocument() = default;
 
 void UpoDocument::SetXML(std::string_view text) {
   SetActive(false);
-  impl_->text = JoinedCrLfLines(text);
+  // Swapped rather than assigned, so that a long text's buffer goes also when the new one is short.
+  std::string joined = JoinedCrLfLines(text);
+  impl_->text.swap(joined);
 }
 
 void UpoDocument::SetActive(bool active) {
@@ -119,7 +122,7 @@ void UpoDocument::SetActive(bool active) {
   if (!active) {
     impl_->tree.reset();
     impl_->streamed = false;
-    impl_->serialised = std::string();
+    gate::ReleaseString(impl_->serialised);
     impl_->declaration = {};
     return;
   }
@@ -141,7 +144,7 @@ void UpoDocument::SetActive(bool active) {
     return;
   }
   // Refused: the tree's parse gives the error, or the tree for what only its serialiser writes.
-  serialised = std::string();
+  gate::ReleaseString(serialised);
   gate::xml::DocPtr parsed = gate::xml::ParseDocument(impl_->text, kUpoParseOptions);
   MarkAsUtf8(*parsed);
   impl_->declaration = ReadXmlDeclaration(impl_->text);
@@ -194,7 +197,7 @@ std::string UpoDocument::FileBytes() const {
 void LoadUpo(UpoDocument& document, std::string upoText) {
   document.SetXML(upoText);
   // The document holds its own line list now; the received text goes before the tree is built.
-  upoText = std::string();
+  gate::ReleaseString(upoText);
   document.SetActive(true);
   document.SetEncoding(upo_texts::kUtf8);
 }

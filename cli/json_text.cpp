@@ -11,47 +11,39 @@
 namespace cli {
 namespace {
 
-constexpr char kFirstPlainCharacter = 0x20;
+constexpr unsigned char kFirstPlainCharacter = 0x20;
 constexpr std::string_view kHexDigits = "0123456789abcdef";
 constexpr unsigned kNibbleBits = 4;
 constexpr unsigned kNibbleMask = 0xF;
 constexpr std::size_t kBlockSize = 64 * 1024;
 constexpr std::size_t kLongestEscape = 6;  // "\u00XX"
+constexpr std::size_t kByteValues = 256;
 
-// The two-character escapes JSON names; other control characters go out as "\u00XX".
-constexpr std::string_view NamedEscape(char c) {
-  switch (c) {
-    case '\b':
-      return "\\b";
-    case '\t':
-      return "\\t";
-    case '\n':
-      return "\\n";
-    case '\f':
-      return "\\f";
-    case '\r':
-      return "\\r";
-    case '"':
-      return "\\\"";
-    case '\\':
-      return "\\\\";
-    default:
-      return {};
+// What each byte is written as inside a JSON string: the two-character escapes JSON names, other
+// control characters as "\u00XX", and every other byte as itself (an empty entry).
+class JsonEscapes {
+ public:
+  JsonEscapes() {
+    for (unsigned code = 0; code < kFirstPlainCharacter; ++code) {
+      spelled_[code] = {'\\', 'u', '0', '0', kHexDigits[code >> kNibbleBits], kHexDigits[code & kNibbleMask]};
+      escapes_[code] = std::string_view(spelled_[code].data(), spelled_[code].size());
+    }
+    for (const auto& [c, escape] : {std::pair<char, std::string_view>{'\b', "\\b"},
+                                    {'\t', "\\t"},
+                                    {'\n', "\\n"},
+                                    {'\f', "\\f"},
+                                    {'\r', "\\r"},
+                                    {'"', "\\\""},
+                                    {'\\', "\\\\"}}) {
+      escapes_[static_cast<unsigned char>(c)] = escape;
+    }
   }
-}
+  std::string_view Of(char c) const { return escapes_[static_cast<unsigned char>(c)]; }
 
-bool NeedsEscape(char c) { return (c >= 0 && c < kFirstPlainCharacter) || c == '"' || c == '\\'; }
-
-void AppendEscape(char c, std::string& out) {
-  if (std::string_view named = NamedEscape(c); !named.empty()) {
-    out += named;
-    return;
-  }
-  const auto code = static_cast<unsigned char>(c);
-  const std::array<char, 6> escaped{
-      '\\', 'u', '0', '0', kHexDigits[code >> kNibbleBits], kHexDigits[code & kNibbleMask]};
-  out.append(escaped.data(), escaped.size());
-}
+ private:
+  std::array<std::array<char, kLongestEscape>, kFirstPlainCharacter> spelled_{};
+  std::array<std::string_view, kByteValues> escapes_{};
+};
 
 // The library's own writer, which replaces what is not UTF-8 as the JSON lines always have.
 void WriteReplacingInvalidBytes(std::string_view text, std::ostream& out) {
@@ -64,21 +56,21 @@ void WriteReplacingInvalidBytes(std::string_view text, std::ostream& out) {
 // and a stream write for each line costs more than the escaping itself.
 class BlockWriter {
  public:
-  explicit BlockWriter(std::ostream& out) : out_(out) { block_.reserve(kBlockSize + kLongestEscape); }
+  explicit BlockWriter(std::ostream& out) : out_(out) { block_.reserve(kBlockSize); }
   ~BlockWriter() { Flush(); }
   BlockWriter(const BlockWriter&) = delete;
   BlockWriter& operator=(const BlockWriter&) = delete;
 
-  void Plain(std::string_view bytes) {
-    if (bytes.size() >= kBlockSize) {
+  void Append(std::string_view bytes) {
+    if (block_.size() + bytes.size() > kBlockSize) {
       Flush();
-      out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-      return;
+      if (bytes.size() >= kBlockSize) {
+        out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        return;
+      }
     }
-    block_ += bytes;
-    if (block_.size() >= kBlockSize) Flush();
+    block_.append(bytes);
   }
-  void Escaped(char c) { AppendEscape(c, block_); }
 
  private:
   void Flush() {
@@ -97,17 +89,19 @@ void WriteJsonString(std::string_view text, std::ostream& out) {
     WriteReplacingInvalidBytes(text, out);
     return;
   }
+  static const JsonEscapes escapes;
   BlockWriter writer(out);
-  writer.Plain("\"");
+  writer.Append("\"");
   std::size_t plainFrom = 0;
   for (std::size_t at = 0; at < text.size(); ++at) {
-    if (!NeedsEscape(text[at])) continue;
-    writer.Plain(text.substr(plainFrom, at - plainFrom));
-    writer.Escaped(text[at]);
+    const std::string_view escape = escapes.Of(text[at]);
+    if (escape.empty()) continue;
+    writer.Append(text.substr(plainFrom, at - plainFrom));
+    writer.Append(escape);
     plainFrom = at + 1;
   }
-  writer.Plain(text.substr(plainFrom));
-  writer.Plain("\"");
+  writer.Append(text.substr(plainFrom));
+  writer.Append("\"");
 }
 
 }  // namespace cli

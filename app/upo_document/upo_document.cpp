@@ -196,7 +196,7 @@ std::string UpoDocument::FileBytes() const {
 
 void LoadUpo(UpoDocument& document, std::string upoText) {
   document.SetXML(upoText);
-  // The document holds its own line list now; the received text goes before the tree is built.
+  // The document holds its own line list now; the received text goes before that is parsed.
   gate::ReleaseString(upoText);
   document.SetActive(true);
   document.SetEncoding(upo_texts::kUtf8);

@@ -16,8 +16,8 @@ class UpoDocument {
 
   // Closes an active document and replaces the line list with `text`.
   void SetXML(std::string_view text);
-  // true parses the line list into a new tree (EDOMParseError on failure, document inactive);
-  // false discards the tree without saving.
+  // true parses the line list (EDOMParseError on failure, document inactive); false discards
+  // what was parsed without saving.
   void SetActive(bool active);
   bool Active() const;
   // Rewrites the XML declaration (version kept, encoding `name`, standalone kept). Active only.
@@ -37,7 +37,7 @@ class UpoDocument {
 };
 
 // The load sequence both request commands run on a received UPO text, which it takes over so
-// that the text is released before the tree is built.
+// that the text is released before it is parsed.
 void LoadUpo(UpoDocument& document, std::string upoText);
 
 }  // namespace app

@@ -1,5 +1,8 @@
 #include "gateway/base/utf8.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace gate {
 namespace {
 
@@ -56,11 +59,18 @@ bool DecodeUtf8(std::string_view text, std::size_t& at, char32_t& code) {
 }
 
 bool IsWellFormedUtf8(std::string_view text) {
+  // ASCII, most of any text here, needs no decoding, and is passed over a word at a time.
+  constexpr std::uint64_t kHighBits = 0x8080808080808080;
   std::size_t at = 0;
   while (at < text.size()) {
-    // ASCII, most of any text here, needs no decoding.
     if (static_cast<unsigned char>(text[at]) < kContinuationMark) {
-      ++at;
+      std::uint64_t word = 0;
+      while (at + sizeof word <= text.size()) {
+        std::memcpy(&word, text.data() + at, sizeof word);
+        if ((word & kHighBits) != 0) break;
+        at += sizeof word;
+      }
+      if (at < text.size() && static_cast<unsigned char>(text[at]) < kContinuationMark) ++at;
       continue;
     }
     char32_t code = 0;

@@ -48,7 +48,12 @@ INSTANTIATE_TEST_SUITE_P(
                     Text{"LoneContinuationByte", "a\x80z"}, Text{"InvalidLeadByte", "a\xFFz"},
                     Text{"TruncatedAtTheEnd", "ab\xC5"}, Text{"OverlongForm", "\xC0\x80"},
                     Text{"Surrogate", "\xED\xA0\x80"}, Text{"PastTheLastCodePoint", "\xF4\x90\x80\x80"},
-                    Text{"InvalidAmongEscapes", "\"\n\xE2\x82\n"}, Text{"LongerThanAWriteBlock", LongText()}),
+                    Text{"InvalidAmongEscapes", "\"\n\xE2\x82\n"}, Text{"LongerThanAWriteBlock", LongText()},
+                    // ASCII is passed over eight bytes at a time: what follows a run of it, at
+                    // and off a word's edge.
+                    Text{"PolishAfterAsciiWords", std::string(16, 'a') + "ż" + std::string(13, 'b') + "ó"},
+                    Text{"InvalidAfterAsciiWords", std::string(13, 'a') + "\xC5" + std::string(9, 'b')},
+                    Text{"TruncatedAfterAsciiWords", std::string(15, 'a') + "\xE2\x82"}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(JsonLine, SameBytesAsTheLibraryForEveryMember) {

@@ -16,6 +16,7 @@ namespace {
 constexpr std::size_t kSourceLineExcerpt = 40;
 constexpr std::string_view kDoctypeRefused = "Document type declarations are not allowed";
 constexpr std::string_view kInvalidXml = "Invalid XML";
+constexpr std::string_view kCdataOpening = "<![CDATA[";
 
 std::string TrimLineBreaks(std::string_view text) {
   return std::string(ascii::TrimEnd(text, ascii::kLineBreaks));
@@ -122,13 +123,19 @@ void StopAtComplaint(void* ctx, xmlError* error) {
 
 enum class ParserKind {
   // Given the whole text as its one and last chunk, the push parser reads a CDATA section (how the
-  // gateway carries a UPO) several times faster than the pull parser, which takes it character
-  // by character.
+  // gateway carries a UPO) several times faster than the pull parser, which takes it character by
+  // character. It also keeps the line breaks inside the section as they came, where the pull
+  // parser normalises them, so a text with a section is read by it as it always was.
   kPush,
-  // Names the fault better ("Start tag expected" where the push parser says "Extra content ..."),
-  // so a text the push parser refused is read again by this one for the message.
+  // Quicker on the rest (elements, references, text) and reading a copy of the bytes no larger than
+  // the push parser's. It names a fault better ("Start tag expected" where the push parser says
+  // "Extra content ..."), so a refusal is always told in its words.
   kPull,
 };
+
+ParserKind FirstReader(std::string_view bytes) {
+  return bytes.find(kCdataOpening) != std::string_view::npos ? ParserKind::kPush : ParserKind::kPull;
+}
 
 // Parses under the guard; null when the text was refused or is not well-formed, and then
 // `lastComplaint` holds the parser's last complaint.
@@ -167,18 +174,25 @@ DocPtr GuardedParse(std::string_view bytes, const ParseOptions& options, ParserK
 }  // namespace
 
 DocPtr TryParseDocument(std::string_view bytes, const ParseOptions& options, ParseFailure& failure) {
-  {
+  // A text either parser accepts is taken, whichever reads it first.
+  const ParserKind first = FirstReader(bytes);
+  if (first == ParserKind::kPush) {
     ParseGuard guard;
     ParseFailure lastComplaint;
     if (DocPtr doc = GuardedParse(bytes, options, ParserKind::kPush, guard, lastComplaint)) return doc;
   }
-  ParseGuard guard;
-  ParseFailure lastComplaint;
-  DocPtr doc = GuardedParse(bytes, options, ParserKind::kPull, guard, lastComplaint);
-  if (!doc) {
-    failure = guard.doctypeSeen ? guard.doctype : guard.complained ? guard.firstComplaint : lastComplaint;
+  ParseGuard pullGuard;
+  ParseFailure pullComplaint;
+  if (DocPtr doc = GuardedParse(bytes, options, ParserKind::kPull, pullGuard, pullComplaint)) return doc;
+  if (first == ParserKind::kPull) {
+    ParseGuard guard;
+    ParseFailure lastComplaint;
+    if (DocPtr doc = GuardedParse(bytes, options, ParserKind::kPush, guard, lastComplaint)) return doc;
   }
-  return doc;
+  failure = pullGuard.doctypeSeen  ? pullGuard.doctype
+            : pullGuard.complained ? pullGuard.firstComplaint
+                                   : pullComplaint;
+  return nullptr;
 }
 
 bool TryStreamDocument(std::string_view bytes, const ParseOptions& options, const xmlSAXHandler& handler,
@@ -188,15 +202,22 @@ bool TryStreamDocument(std::string_view bytes, const ParseOptions& options, cons
   guarded.initialized = XML_SAX2_MAGIC;
   guarded.internalSubset = StopAtInternalSubset;
   guarded.serror = StopAtComplaint;
-  // The same push parser as the tree's, fed the same single chunk, so the callbacks come in the
-  // same order and pieces as those that would build the tree.
-  ParserCtxtPtr ctxt(xmlCreatePushParserCtxt(&guarded, nullptr, nullptr, 0, nullptr));
+  // The parser that TryParseDocument asks first, so that the events are those its tree is built of.
+  if (FirstReader(bytes) == ParserKind::kPush) {
+    ParserCtxtPtr ctxt(xmlCreatePushParserCtxt(&guarded, nullptr, nullptr, 0, nullptr));
+    if (!ctxt) throw std::bad_alloc();
+    ctxt->_private = target;
+    xmlCtxtUseOptions(ctxt.get(), ParserFlags(options));
+    constexpr int kLastChunk = 1;
+    if (xmlParseChunk(ctxt.get(), bytes.data(), size, kLastChunk) != 0) return false;
+    return ctxt->wellFormed && ctxt->nsWellFormed;
+  }
+  ParserCtxtPtr ctxt(xmlNewParserCtxt());
   if (!ctxt) throw std::bad_alloc();
+  *ctxt->sax = guarded;
   ctxt->_private = target;
-  xmlCtxtUseOptions(ctxt.get(), ParserFlags(options));
-  constexpr int kLastChunk = 1;
-  const bool finished = xmlParseChunk(ctxt.get(), bytes.data(), size, kLastChunk) == 0;
-  return finished && ctxt->wellFormed && ctxt->nsWellFormed;
+  DocPtr none(xmlCtxtReadMemory(ctxt.get(), bytes.data(), size, nullptr, nullptr, ParserFlags(options)));
+  return ctxt->wellFormed && ctxt->nsWellFormed;
 }
 
 DocPtr ParseDocument(std::string_view bytes, const ParseOptions& options) {

@@ -31,11 +31,12 @@ struct ParseFailure {
 // As ParseDocument, but a text that is not well-formed gives null and fills `failure`.
 DocPtr TryParseDocument(std::string_view bytes, const ParseOptions& options, ParseFailure& failure);
 
-// Reads `bytes` as TryParseDocument does (the same parser, options and refusals), but hands what
-// it reads to `handler`'s SAX2 callbacks instead of building a tree. The callbacks are called with
-// the parser context, whose `_private` is `target`. Returns false when the text was refused or is
-// not well-formed, or a callback stopped the parser; the reason is then not kept, so a caller that
-// needs it reads the text again with TryParseDocument.
+// Reads `bytes` as TryParseDocument does (the same options and refusals, and the same events as
+// its reading would give), but hands what it reads to `handler`'s SAX2 callbacks instead of
+// building a tree. The callbacks are called with the parser context, whose `_private` is `target`.
+// Returns false when the text was refused or is not well-formed, or a callback stopped the parser;
+// the reason is then not kept, so a caller that needs it reads the text again with
+// TryParseDocument.
 bool TryStreamDocument(std::string_view bytes, const ParseOptions& options, const xmlSAXHandler& handler,
                        void* target);
 

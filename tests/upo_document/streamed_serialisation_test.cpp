@@ -49,6 +49,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "<a><![CDATA[<b>&amp;</b>]]><![CDATA[]]>x<![CDATA[]]><![CDATA[a]]]]><![CDATA[>b]]>"
                  "<![CDATA[]]]><![CDATA[]>]]></a>"},
         TextCase{"EmptyCdataAlone", "<a><![CDATA[]]></a>"},
+        // The tree's parser keeps CR LF inside a CDATA section as it came, and normalises it elsewhere.
+        TextCase{"CdataWithCrLf", "<a>\r\n<![CDATA[x\r\ny\rz]]>\r\n</a>"},
         TextCase{"CommentsAndInstructions",
                  "<?first data?><!-- before --><?bare?><a><!----><?t ?><?t  x  ?>t<!--in-->"
                  "</a><!--after--><?last?>"},
@@ -69,7 +71,7 @@ TEST(StreamedSerialisationRefusalTest, TakesNoTextTheTreesParseRefuses) {
     SCOPED_TRACE(text);
     EXPECT_FALSE(testgw::TreeSerialisation(text).has_value());
     std::string streamed;
-    EXPECT_FALSE(SerialiseWhileParsing(text, streamed));
+    EXPECT_FALSE(SerialiseWhileParsing(std::string(text), streamed));
   }
 }
 

@@ -1,6 +1,8 @@
 #include "cli/verify_module.h"
 
 #include <array>
+#include <optional>
+#include <string>
 
 #include "gateway/base/errors.h"
 

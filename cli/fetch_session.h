@@ -9,9 +9,10 @@
 
 #include "app/core/headless_controls.h"
 #include "app/core/upo_form.h"
-#include "app/upo_signature/upo_signature.h"
+#include "app/upo_signature/signature_verdict.h"
 #include "cli/fetch_options.h"
 #include "cli/pdf_output.h"
+#include "cli/verify_module.h"
 
 namespace cli {
 
@@ -55,8 +56,8 @@ class FetchSession {
   // later must not replace the earlier), and makes the folder when one was given.
   void PrepareTarget(const std::string& target, const std::optional<std::string>& folder);
 
-  std::optional<app::UpoSignatureCheck> signatureCheck_;  // with --verify
-  std::map<std::string, std::string> savedThisRun_;       // file -> the reference number saved there
+  std::optional<VerifyModule> signatureCheck_;       // with --verify
+  std::map<std::string, std::string> savedThisRun_;  // file -> the reference number saved there
   PdfOutput pdfOutput_;
 };
 

@@ -2,12 +2,12 @@
 // The PDF renderer, loaded from beside the program only when a run asks for a PDF: Cairo, Pango
 // and the fonts would otherwise slow down the start of every run.
 
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "app/upo_pdf_module/pdf_module_abi.h"
+#include "cli/loadable_module.h"
 
 namespace cli {
 
@@ -22,11 +22,8 @@ class PdfModule {
              const std::string& pdfPath) const;
 
  private:
-  struct Unloader {
-    void operator()(void* handle) const noexcept;
-  };
-  std::unique_ptr<void, Unloader> handle_;
-  app::pdf_module::WriteEntry write_ = nullptr;
+  LoadableModule module_;
+  app::pdf_module::WriteEntry write_;
 };
 
 }  // namespace cli

@@ -18,7 +18,7 @@ nlohmann::ordered_json OptionalText(const std::optional<std::string>& text) {
 
 }  // namespace
 
-app::SignatureVerdict CheckSignature(const app::UpoSignatureCheck& check, std::string_view upoBytes) {
+app::SignatureVerdict CheckSignature(const VerifyModule& check, std::string_view upoBytes) {
   try {
     return check.Check(upoBytes);
   } catch (const std::exception& error) {

@@ -8,7 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/upo_signature/upo_signature.h"
+#include "app/upo_signature/signature_verdict.h"
+#include "cli/verify_module.h"
 
 namespace cli {
 
@@ -16,7 +17,7 @@ struct FetchResult;
 
 // The check's verdict on `upoBytes`; a check that could not run at all (the library did not start)
 // is a verdict too, not valid, saying why.
-app::SignatureVerdict CheckSignature(const app::UpoSignatureCheck& check, std::string_view upoBytes);
+app::SignatureVerdict CheckSignature(const VerifyModule& check, std::string_view upoBytes);
 
 // {"valid": ..., "signer": ..., "error": ...}; null when there is no verdict (no UPO came).
 nlohmann::ordered_json SignatureJson(const std::optional<app::SignatureVerdict>& verdict);

@@ -1,12 +1,13 @@
 #include "cli/verify_files.h"
 
+#include <optional>
 #include <ostream>
 
-#include "app/upo_signature/upo_signature.h"
 #include "cli/fetch_run.h"
 #include "cli/saved_file_bytes.h"
 #include "cli/signature_report.h"
 #include "cli/tool_name.h"
+#include "cli/verify_module.h"
 #include "gateway/base/errors.h"
 
 namespace cli {
@@ -14,7 +15,7 @@ namespace {
 
 constexpr std::string_view kUnreadable = "cannot read the file";
 
-app::SignatureVerdict VerdictOnFile(const app::UpoSignatureCheck& check, const std::string& path) {
+app::SignatureVerdict VerdictOnFile(const VerifyModule& check, const std::string& path) {
   std::string bytes;
   try {
     bytes = ReadSavedFileBytes(path);
@@ -30,7 +31,7 @@ app::SignatureVerdict VerdictOnFile(const app::UpoSignatureCheck& check, const s
 
 int VerifyFiles(const std::vector<std::string>& files, const std::string& signerCaFile, bool json,
                 std::ostream& out, std::ostream& err) {
-  std::optional<app::UpoSignatureCheck> check;
+  std::optional<VerifyModule> check;
   try {
     check.emplace(signerCaFile);
   } catch (const std::exception& error) {

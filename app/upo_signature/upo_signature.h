@@ -4,21 +4,14 @@
 // network; a UPO's bytes are checked exactly as they were saved.
 
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
+
+#include "app/upo_signature/signature_verdict.h"
 
 namespace app {
 
 class SignerTrust;
-
-struct SignatureVerdict {
-  bool valid = false;
-  // The subject of the signing certificate: of the first signature when all hold, else of the one
-  // that does not (none when its certificate could not be read).
-  std::optional<std::string> signer;
-  std::optional<std::string> error;  // why it is not valid
-};
 
 class UpoSignatureCheck {
  public:

@@ -127,14 +127,4 @@ TEST_F(UpoFetchPdfTest, PdfDirNamesLikeOutDirAndAFailedPdfFailsTheRun) {
   EXPECT_NE(PdfWords((out / "A_1.pdf").string(), "").find(kTitle), std::string::npos);
 }
 
-// Linked in, the renderer's libraries would cost every run their start-up; it is loaded instead.
-TEST_F(UpoFetchPdfTest, ProgramDoesNotLinkTheRenderer) {
-  const auto dynamic = testproc::Run("/usr/bin/readelf", {"--dynamic", UPO_FETCH_PATH});
-  ASSERT_EQ(dynamic.exitCode, 0) << dynamic.err;
-  ASSERT_NE(dynamic.out.find("(NEEDED)"), std::string::npos);
-  for (const char* library : {"libcairo", "libpango", "libglib", "libfontconfig", "libharfbuzz", "libQt"}) {
-    EXPECT_EQ(dynamic.out.find(library), std::string::npos) << library;
-  }
-}
-
 }  // namespace

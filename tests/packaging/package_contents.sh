@@ -16,6 +16,7 @@ fi
 readonly expected_files="./usr/bin/requestupo
 ./usr/bin/upo-fetch
 ./usr/lib/requestupo/upo-pdf.so
+./usr/lib/requestupo/upo-verify.so
 ./usr/share/applications/requestupo.desktop
 ./usr/share/doc/requestupo/changelog.gz
 ./usr/share/doc/requestupo/copyright

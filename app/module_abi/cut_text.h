@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstring>
 #include <string_view>
 
 namespace app::module_abi {
@@ -19,7 +18,8 @@ inline void CopyCutToFit(std::string_view text, char* buffer, std::size_t capaci
          (static_cast<unsigned char>(text[length]) & kContinuationMask) == kContinuationBits) {
     --length;
   }
-  std::memcpy(buffer, text.data(), length);
+  // copy_n, not memcpy: an empty text may have no data pointer at all.
+  std::copy_n(text.data(), length, buffer);
   buffer[length] = '\0';
 }
 

@@ -137,29 +137,43 @@ ParserKind FirstReader(std::string_view bytes) {
   return bytes.find(kCdataOpening) != std::string_view::npos ? ParserKind::kPush : ParserKind::kPull;
 }
 
+// A parser context of `kind` whose SAX handler is `handler` (libxml2's tree builder when null), with
+// `target` as its `_private`.
+ParserCtxtPtr NewParser(ParserKind kind, const xmlSAXHandler* handler, void* target) {
+  ParserCtxtPtr ctxt;
+  if (kind == ParserKind::kPush) {
+    ctxt.reset(xmlCreatePushParserCtxt(const_cast<xmlSAXHandler*>(handler), nullptr, nullptr, 0, nullptr));
+  } else {
+    ctxt.reset(xmlNewParserCtxt());
+    if (ctxt && handler) *ctxt->sax = *handler;
+  }
+  if (!ctxt) throw std::bad_alloc();
+  ctxt->_private = target;
+  return ctxt;
+}
+
+// Reads all of `bytes` with `ctxt`; the tree, when its handler builds one. A complaint of the push
+// parser marks the text as not well-formed, as the pull parser's own do.
+DocPtr RunParser(xmlParserCtxt& ctxt, ParserKind kind, std::string_view bytes, const ParseOptions& options) {
+  const int flags = ParserFlags(options);
+  const int size = ParsedSize(bytes);
+  if (kind == ParserKind::kPull) {
+    return DocPtr(xmlCtxtReadMemory(&ctxt, bytes.data(), size, nullptr, nullptr, flags));
+  }
+  xmlCtxtUseOptions(&ctxt, flags);
+  constexpr int kLastChunk = 1;
+  if (xmlParseChunk(&ctxt, bytes.data(), size, kLastChunk) != 0) ctxt.wellFormed = 0;
+  return DocPtr(std::exchange(ctxt.myDoc, nullptr));
+}
+
 // Parses under the guard; null when the text was refused or is not well-formed, and then
 // `lastComplaint` holds the parser's last complaint.
 DocPtr GuardedParse(std::string_view bytes, const ParseOptions& options, ParserKind kind, ParseGuard& guard,
                     ParseFailure& lastComplaint) {
-  ParserCtxtPtr ctxt(kind == ParserKind::kPush
-                         ? xmlCreatePushParserCtxt(nullptr, nullptr, nullptr, 0, nullptr)
-                         : xmlNewParserCtxt());
-  if (!ctxt) throw std::bad_alloc();
-  ctxt->_private = &guard;
+  ParserCtxtPtr ctxt = NewParser(kind, nullptr, &guard);
   ctxt->sax->internalSubset = RefuseInternalSubset;
   ctxt->sax->serror = NoteFirstComplaint;
-
-  const int flags = ParserFlags(options);
-  const int size = ParsedSize(bytes);
-  DocPtr doc;
-  if (kind == ParserKind::kPush) {
-    xmlCtxtUseOptions(ctxt.get(), flags);
-    constexpr int kLastChunk = 1;
-    if (xmlParseChunk(ctxt.get(), bytes.data(), size, kLastChunk) != 0) ctxt->wellFormed = 0;
-    doc.reset(std::exchange(ctxt->myDoc, nullptr));
-  } else {
-    doc.reset(xmlCtxtReadMemory(ctxt.get(), bytes.data(), size, nullptr, nullptr, flags));
-  }
+  DocPtr doc = RunParser(*ctxt, kind, bytes, options);
   if (guard.doctypeSeen) return nullptr;
   if (!doc || !ctxt->wellFormed || !ctxt->nsWellFormed) {
     const xmlError* error = xmlCtxtGetLastError(ctxt.get());
@@ -171,23 +185,26 @@ DocPtr GuardedParse(std::string_view bytes, const ParseOptions& options, ParserK
   return doc;
 }
 
+// The tree of `bytes` as read by `kind` alone; null when that parser does not take it.
+DocPtr ParseWith(ParserKind kind, std::string_view bytes, const ParseOptions& options) {
+  ParseGuard guard;
+  ParseFailure lastComplaint;
+  return GuardedParse(bytes, options, kind, guard, lastComplaint);
+}
+
 }  // namespace
 
 DocPtr TryParseDocument(std::string_view bytes, const ParseOptions& options, ParseFailure& failure) {
   // A text either parser accepts is taken, whichever reads it first.
   const ParserKind first = FirstReader(bytes);
   if (first == ParserKind::kPush) {
-    ParseGuard guard;
-    ParseFailure lastComplaint;
-    if (DocPtr doc = GuardedParse(bytes, options, ParserKind::kPush, guard, lastComplaint)) return doc;
+    if (DocPtr doc = ParseWith(ParserKind::kPush, bytes, options)) return doc;
   }
   ParseGuard pullGuard;
   ParseFailure pullComplaint;
   if (DocPtr doc = GuardedParse(bytes, options, ParserKind::kPull, pullGuard, pullComplaint)) return doc;
   if (first == ParserKind::kPull) {
-    ParseGuard guard;
-    ParseFailure lastComplaint;
-    if (DocPtr doc = GuardedParse(bytes, options, ParserKind::kPush, guard, lastComplaint)) return doc;
+    if (DocPtr doc = ParseWith(ParserKind::kPush, bytes, options)) return doc;
   }
   failure = pullGuard.doctypeSeen  ? pullGuard.doctype
             : pullGuard.complained ? pullGuard.firstComplaint
@@ -197,26 +214,14 @@ DocPtr TryParseDocument(std::string_view bytes, const ParseOptions& options, Par
 
 bool TryStreamDocument(std::string_view bytes, const ParseOptions& options, const xmlSAXHandler& handler,
                        void* target) {
-  const int size = ParsedSize(bytes);
   xmlSAXHandler guarded = handler;
   guarded.initialized = XML_SAX2_MAGIC;
   guarded.internalSubset = StopAtInternalSubset;
   guarded.serror = StopAtComplaint;
   // The parser that TryParseDocument asks first, so that the events are those its tree is built of.
-  if (FirstReader(bytes) == ParserKind::kPush) {
-    ParserCtxtPtr ctxt(xmlCreatePushParserCtxt(&guarded, nullptr, nullptr, 0, nullptr));
-    if (!ctxt) throw std::bad_alloc();
-    ctxt->_private = target;
-    xmlCtxtUseOptions(ctxt.get(), ParserFlags(options));
-    constexpr int kLastChunk = 1;
-    if (xmlParseChunk(ctxt.get(), bytes.data(), size, kLastChunk) != 0) return false;
-    return ctxt->wellFormed && ctxt->nsWellFormed;
-  }
-  ParserCtxtPtr ctxt(xmlNewParserCtxt());
-  if (!ctxt) throw std::bad_alloc();
-  *ctxt->sax = guarded;
-  ctxt->_private = target;
-  DocPtr none(xmlCtxtReadMemory(ctxt.get(), bytes.data(), size, nullptr, nullptr, ParserFlags(options)));
+  const ParserKind kind = FirstReader(bytes);
+  ParserCtxtPtr ctxt = NewParser(kind, &guarded, target);
+  RunParser(*ctxt, kind, bytes, options);
   return ctxt->wellFormed && ctxt->nsWellFormed;
 }
 

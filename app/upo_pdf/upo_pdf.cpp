@@ -8,7 +8,7 @@
 #include "app/upo_pdf/pdf_handles.h"
 #include "app/upo_pdf/printed_items.h"
 #include "app/upo_pdf/receipt_content.h"
-#include "app/upo_pdf/sha256_hex.h"
+#include "app/upo_digest/sha256_hex.h"
 #include "app/upo_pdf/upo_pdf_texts.h"
 #include "gateway/base/errors.h"
 #include "gateway/xml/xml_parse.h"
@@ -42,7 +42,7 @@ void RaiseCairoFailure(cairo_status_t status) {
 
 bool RenderReceipt(const pdf::ReceiptContent& content, const PdfRenderInput& input, ByteSink& sink) {
   const pdf::PrintedItems items(content, input.signatureLine);
-  const std::string hash = pdf::Sha256Hex(input.upoBytes);
+  const std::string hash = Sha256Hex(input.upoBytes);
 
   pdf::SurfacePtr surface(
       cairo_pdf_surface_create_for_stream(WriteToSink, &sink, pdf::kPageWidth, pdf::kPageHeight));

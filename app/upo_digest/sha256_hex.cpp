@@ -1,4 +1,4 @@
-#include "app/upo_pdf/sha256_hex.h"
+#include "app/upo_digest/sha256_hex.h"
 
 #include <openssl/evp.h>
 
@@ -6,7 +6,7 @@
 
 #include "gateway/base/errors.h"
 
-namespace app::pdf {
+namespace app {
 
 std::string Sha256Hex(std::string_view bytes) {
   std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
@@ -26,4 +26,4 @@ std::string Sha256Hex(std::string_view bytes) {
   return hex;
 }
 
-}  // namespace app::pdf
+}  // namespace app

@@ -1,0 +1,186 @@
+#include "archive/core/recorder.h"
+
+#include "app/upo_digest/sha256_hex.h"
+#include "archive/core/archive_error.h"
+#include "archive/core/archive_texts.h"
+#include "archive/core/archive_time.h"
+#include "archive/core/bound_values.h"
+#include "archive/core/receipt_columns.h"
+
+namespace archive {
+namespace {
+
+// A UPO whose receipt cannot be read is still kept, as its bytes alone.
+struct ReadUpo {
+  std::string sha256;
+  std::optional<ReceiptColumns> columns;
+};
+
+ReadUpo Read(std::string_view bytes) {
+  ReadUpo upo{app::Sha256Hex(bytes), std::nullopt};
+  try {
+    upo.columns = ReadReceiptColumns(bytes);
+  } catch (const ArchiveError&) {
+  }
+  return upo;
+}
+
+// The day the gateway received the filing, as its receipt says.
+std::optional<std::string> ReceiptDay(const ReceiptColumns& columns) {
+  for (const ReceiptDocument& document : columns.documents) {
+    if (document.receivedAt) {
+      if (auto day = DayPrefix(*document.receivedAt)) return day;
+    }
+  }
+  return columns.timeStamp ? DayPrefix(*columns.timeStamp) : std::nullopt;
+}
+
+}  // namespace
+
+struct Recorder::Statements {
+  explicit Statements(Connection& db)
+      : insertUpo(db.Prepare(
+            "INSERT INTO upo (sha256, bytes, receiving_entity, time_stamp) VALUES (?, ?, ?, ?) "
+            "ON CONFLICT (sha256) DO NOTHING RETURNING id")),
+        findUpo(db.Prepare("SELECT id FROM upo WHERE sha256 = ?")),
+        insertDocument(db.Prepare(
+            "INSERT INTO document (upo_id, position, nip, form, system_code, year, purpose, document_ref_id, "
+            "received_at, office_code, office_name) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")),
+        setSignature(db.Prepare(
+            "UPDATE upo SET signature_valid = ?, signer = ?, signature_error = ?, trust_checked = ? WHERE id = ?")),
+        insertFiling(db.Prepare(
+            "INSERT INTO filing (gateway, ref_id, status, changed_at, filed_on) VALUES (?, ?, 'failed', ?, ?) "
+            "ON CONFLICT (gateway, ref_id) DO NOTHING RETURNING id")),
+        findFiling(db.Prepare("SELECT id FROM filing WHERE gateway = ? AND ref_id = ?")),
+        holdsUpo(db.Prepare("SELECT count(*) FROM filing_upo WHERE filing_id = ?")),
+        linkUpo(db.Prepare(
+            "INSERT INTO filing_upo (filing_id, upo_id, language, archived_at) VALUES (?, ?, ?, ?) "
+            "ON CONFLICT (filing_id, upo_id) DO NOTHING")),
+        askedFiling(db.Prepare(
+            "UPDATE filing SET status = ?, road = ?, language = ?, asked_at = ?, gateway_status = ?, "
+            "status_opis = ?, changed_at = ?, filed_on = COALESCE(?, filed_on) WHERE id = ?")),
+        importedFiling(db.Prepare(
+            "UPDATE filing SET status = 'received', changed_at = ?, filed_on = COALESCE(?, filed_on) WHERE id = ?")),
+        insertAsk(db.Prepare(
+            "INSERT INTO ask (filing_id, asked_at, road, language, gateway_status, status_opis, failure, "
+            "worth_asking_again, retry_after_seconds, upo_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")) {}
+
+  // The UPO's row, added with its receipt's entries when new; `added` says which.
+  std::int64_t StoreUpo(std::string_view bytes, const ReadUpo& upo, bool& added) {
+    const std::optional<std::string> noText;
+    const ReceiptColumns* columns = upo.columns ? &*upo.columns : nullptr;
+    Bound(*insertUpo, upo.sha256, Bytes{bytes}, columns ? columns->receivingEntity : noText,
+          columns ? columns->timeStamp : noText);
+    added = insertUpo->Step();
+    if (!added) {
+      Bound(*findUpo, upo.sha256).Step();
+      return findUpo->Integer(0);
+    }
+    const std::int64_t id = insertUpo->Integer(0);
+    insertUpo->Reset();
+    if (columns == nullptr) return id;
+    int position = 0;
+    for (const ReceiptDocument& d : columns->documents) {
+      Bound(*insertDocument, id, position++, d.nip, d.form, d.systemCode, d.year, d.purpose, d.documentRefId,
+            d.receivedAt, d.officeCode, d.officeName)
+          .Step();
+    }
+    return id;
+  }
+
+  std::int64_t FilingId(std::string_view gateway, std::string_view refId, std::int64_t now,
+                        const std::string& day) {
+    if (Bound(*insertFiling, gateway, refId, now, day).Step()) {
+      const std::int64_t id = insertFiling->Integer(0);
+      insertFiling->Reset();
+      return id;
+    }
+    Bound(*findFiling, gateway, refId).Step();
+    return findFiling->Integer(0);
+  }
+
+  std::unique_ptr<Statement> insertUpo, findUpo, insertDocument, setSignature, insertFiling, findFiling, holdsUpo,
+      linkUpo, askedFiling, importedFiling, insertAsk;
+};
+
+Recorder::Recorder(Archive& archive)
+    : archive_(archive), statements_(std::make_unique<Statements>(archive.Db())) {}
+
+Recorder::~Recorder() {
+  if (importOpen_) archive_.Db().Rollback();
+}
+
+RecordedAsk Recorder::Record(const AskRecord& ask) {
+  // Read before the transaction begins, so that other writers wait for as little as can be.
+  std::optional<ReadUpo> upo;
+  if (ask.upoFileBytes) upo = Read(*ask.upoFileBytes);
+  const std::int64_t askedAt = ToMillis(ask.askedAt);
+  const std::string askedDay = DayOf(askedAt);
+  Statements& s = *statements_;
+  Connection& db = archive_.Db();
+
+  db.BeginWrite();
+  try {
+    std::optional<std::int64_t> upoId;
+    if (upo) {
+      bool added = false;
+      upoId = s.StoreUpo(*ask.upoFileBytes, *upo, added);
+      if (ask.signature) {
+        const SignatureRecord& signature = *ask.signature;
+        Bound(*s.setSignature, signature.valid ? 1 : 0, signature.signer, signature.error,
+              signature.trustChecked ? 1 : 0, *upoId)
+            .Step();
+      }
+    }
+    const std::int64_t filingId = s.FilingId(ask.gateway, ask.refId, askedAt, askedDay);
+    Bound(*s.holdsUpo, filingId).Step();
+    const bool heldBefore = s.holdsUpo->Integer(0) > 0;
+    s.holdsUpo->Reset();
+    const FilingStatus status = StatusAfterAsk(heldBefore || upoId, ask.status, ask.worthAskingAgain);
+    std::optional<std::string> filedOn;
+    if (upo && upo->columns) filedOn = ReceiptDay(*upo->columns);
+    if (!filedOn && !heldBefore) filedOn = askedDay;
+    Bound(*s.askedFiling, StatusWord(status), ask.road, ask.language, askedAt, ask.status, ask.statusOpis, askedAt,
+          filedOn, filingId)
+        .Step();
+    if (upoId) Bound(*s.linkUpo, filingId, *upoId, ask.language, askedAt).Step();
+    std::optional<std::int64_t> retryAfter;
+    if (ask.retryAfter) retryAfter = ask.retryAfter->count();
+    Bound(*s.insertAsk, filingId, askedAt, ask.road, ask.language, ask.status, ask.statusOpis, ask.failure,
+          ask.worthAskingAgain ? 1 : 0, retryAfter, upoId)
+        .Step();
+    db.Commit();
+    return RecordedAsk{status, upo ? std::optional<std::string>(upo->sha256) : std::nullopt};
+  } catch (...) {
+    db.Rollback();
+    throw;
+  }
+}
+
+ImportedUpo Recorder::Import(std::string_view upoFileBytes, std::chrono::system_clock::time_point now) {
+  const ReceiptColumns columns = ReadReceiptColumns(upoFileBytes);
+  if (!columns.refId) throw ArchiveError(FaultKind::Refused, std::string(texts::kNoRefIdInReceipt));
+  const ReadUpo upo{app::Sha256Hex(upoFileBytes), columns};
+  const std::int64_t at = ToMillis(now);
+  Statements& s = *statements_;
+  if (!importOpen_) {
+    archive_.Db().BeginWrite();
+    importOpen_ = true;
+  }
+  bool added = false;
+  const std::int64_t upoId = s.StoreUpo(upoFileBytes, upo, added);
+  if (!added) return ImportedUpo{ImportOutcome::AlreadyArchived, *columns.refId};
+  const std::optional<std::string> day = ReceiptDay(columns);
+  const std::int64_t filingId = s.FilingId(kUnknownGateway, *columns.refId, at, day.value_or(DayOf(at)));
+  Bound(*s.importedFiling, at, day, filingId).Step();
+  Bound(*s.linkUpo, filingId, upoId, std::nullopt, at).Step();
+  return ImportedUpo{ImportOutcome::Added, *columns.refId};
+}
+
+void Recorder::CommitImports() {
+  if (!importOpen_) return;
+  importOpen_ = false;
+  archive_.Db().Commit();
+}
+
+}  // namespace archive

@@ -1,0 +1,301 @@
+// The archive's behaviour, one table of tests run on every back end.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/upo_digest/sha256_hex.h"
+#include "archive/core/archive_error.h"
+#include "archive/core/catalogue.h"
+#include "archive/core/recorder.h"
+#include "archive/core/upkeep.h"
+#include "tests/archive/archive_backends.h"
+#include "tests/archive/ask_records.h"
+#include "tests/archive/receipt_samples.h"
+#include "tests/support/sample_upo.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+using namespace archivetest;
+using archive::FilingStatus;
+using archive::FilingSummary;
+using archive::ListFilter;
+
+class ArchiveBehaviour : public testing::TestWithParam<BackendFactory> {
+ protected:
+  void SetUp() override { archive_ = std::make_unique<archive::Archive>(GetParam().open(temp_.Path().string())); }
+
+  std::vector<FilingSummary> List(const ListFilter& filter = {}) {
+    std::vector<FilingSummary> filings;
+    archive::Catalogue(*archive_).List(filter, [&](const FilingSummary& filing) { filings.push_back(filing); });
+    return filings;
+  }
+  std::vector<std::string> RefIds(const ListFilter& filter = {}) {
+    std::vector<std::string> refIds;
+    for (const FilingSummary& filing : List(filter)) refIds.push_back(filing.refId);
+    return refIds;
+  }
+  archive::RecordedAsk Record(const archive::AskRecord& ask) { return archive::Recorder(*archive_).Record(ask); }
+
+  testgw::TempFolder temp_{"archive-test"};
+  std::unique_ptr<archive::Archive> archive_;
+};
+
+TEST_P(ArchiveBehaviour, KeepsAReceivedUpoWithWhatItsReceiptSays) {
+  const std::string upo = ReceiptWith("REF-1", {Entry{.nip = "1111111111"}, Entry{.nip = "2222222222", .form = "CIT-8"}});
+  archive::AskRecord ask = AskWithUpo("REF-1", upo);
+  ask.signature = archive::SignatureRecord{true, "CN=Ministerstwo", std::nullopt, true};
+  const archive::RecordedAsk recorded = Record(ask);
+  EXPECT_EQ(recorded.status, FilingStatus::Received);
+  EXPECT_EQ(recorded.sha256, app::Sha256Hex(upo));
+
+  const std::vector<FilingSummary> filings = List();
+  ASSERT_EQ(filings.size(), 1u);
+  const FilingSummary& filing = filings[0];
+  EXPECT_EQ(filing.refId, "REF-1");
+  EXPECT_EQ(filing.gateway, "mf");
+  EXPECT_EQ(filing.status, FilingStatus::Received);
+  EXPECT_EQ(filing.gatewayStatus, "200");
+  EXPECT_EQ(filing.sha256, app::Sha256Hex(upo));
+  ASSERT_TRUE(filing.signature.has_value());
+  EXPECT_TRUE(filing.signature->valid);
+  EXPECT_TRUE(filing.signature->trustChecked);
+  EXPECT_EQ(filing.signature->signer, "CN=Ministerstwo");
+  ASSERT_EQ(filing.documents.size(), 2u);
+  EXPECT_EQ(filing.documents[0].nip, "1111111111");
+  EXPECT_EQ(filing.documents[1].form, "CIT-8");
+  EXPECT_EQ(filing.documents[1].systemCode, "CIT-8 (29)");
+  EXPECT_EQ(filing.documents[0].year, "2023");
+  EXPECT_EQ(filing.documents[0].officeCode, "1471");
+  EXPECT_EQ(filing.documents[0].officeName, "Urząd Skarbowy Warszawa-Śródmieście");
+  EXPECT_EQ(filing.documents[0].receivedAt, "2024-04-12T09:41:33.120+02:00");
+
+  const std::vector<archive::StoredUpo> stored = archive::Catalogue(*archive_).FindUpos("REF-1", {}, {});
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0].bytes, upo);
+}
+
+struct StatusCase {
+  const char* name;
+  std::vector<const char*> answers;  // "UPO" for a UPO received, "transient" for a failure worth asking again
+  FilingStatus expected;
+};
+
+TEST_P(ArchiveBehaviour, StatusFollowsTheLastAskUntilAUpoIsHeld) {
+  const StatusCase cases[] = {
+      {"Waiting102", {"102"}, FilingStatus::Pending},
+      {"Processing301", {"301"}, FilingStatus::Pending},
+      {"Verifying303", {"303"}, FilingStatus::Pending},
+      {"TransientFailure", {"transient"}, FilingStatus::Pending},
+      {"FinalRefusal", {"301", "400"}, FilingStatus::Failed},
+      {"UnknownNumber", {"404"}, FilingStatus::Failed},
+      {"PendingThenReceived", {"301", "302", "UPO"}, FilingStatus::Received},
+      {"ReceivedStaysReceived", {"UPO", "301", "transient"}, FilingStatus::Received},
+  };
+  for (const StatusCase& entry : cases) {
+    const std::string refId = entry.name;
+    const std::string upo = ReceiptWith(refId);
+    archive::RecordedAsk last;
+    for (const std::string answer : entry.answers) {
+      archive::AskRecord ask = answer == "UPO" ? AskWithUpo(refId, upo) : AskWithoutUpo(refId, answer);
+      if (answer == "transient") {
+        ask.status.clear();
+        ask.failure = "Connection refused";
+        ask.worthAskingAgain = true;
+      }
+      last = Record(ask);
+    }
+    EXPECT_EQ(last.status, entry.expected) << entry.name;
+  }
+  for (const FilingSummary& filing : List()) {
+    const auto* entry = std::find_if(std::begin(cases), std::end(cases),
+                                     [&](const StatusCase& c) { return filing.refId == c.name; });
+    EXPECT_EQ(filing.status, entry->expected) << filing.refId;
+  }
+}
+
+TEST_P(ArchiveBehaviour, AFilingIsItsGatewayAndNumberAndHoldsAUpoInEachLanguage) {
+  const std::string pl = ReceiptWith("REF-2", Entry{}, "pl");
+  const std::string en = ReceiptWith("REF-2", Entry{}, "en");
+  const std::string onTest = ReceiptWith("REF-2", Entry{}, "de");
+  Record(AskWithUpo("REF-2", pl, "mf", "pl"));
+  Record(AskWithUpo("REF-2", en, "mf", "en"));
+  Record(AskWithUpo("REF-2", pl, "mf", "pl"));  // the same UPO again
+  Record(AskWithUpo("REF-2", onTest, "test", "de"));
+
+  EXPECT_EQ(List().size(), 2u);
+  archive::Catalogue catalogue(*archive_);
+  EXPECT_EQ(catalogue.FindUpos("REF-2", {}, {}).size(), 3u);
+  EXPECT_EQ(catalogue.FindUpos("REF-2", "mf", {}).size(), 2u);
+  const auto english = catalogue.FindUpos("REF-2", "mf", "en");
+  ASSERT_EQ(english.size(), 1u);
+  EXPECT_EQ(english[0].bytes, en);
+  const auto test = catalogue.FindUpos("REF-2", "test", {});
+  ASSERT_EQ(test.size(), 1u);
+  EXPECT_EQ(test[0].bytes, onTest);
+}
+
+TEST_P(ArchiveBehaviour, ListsNewestFirstAndFiltersOnEveryColumn) {
+  std::vector<std::string> upos;
+  upos.push_back(ReceiptWith("A", Entry{.nip = "1111111111", .form = "PIT-37", .year = "2022",
+                                        .receivedAt = "2023-03-10T10:00:00+01:00"}));
+  upos.push_back(ReceiptWith("B", Entry{.nip = "2222222222", .form = "PIT-36", .year = "2023",
+                                        .receivedAt = "2024-03-10T10:00:00+01:00"}));
+  upos.push_back(ReceiptWith("C", Entry{.nip = "1111111111", .form = "CIT-8", .year = "2023",
+                                        .receivedAt = "2024-05-02T10:00:00+01:00"}));
+  for (std::size_t i = 0; i < upos.size(); ++i) {
+    archive::AskRecord ask = AskWithUpo(std::string(1, static_cast<char>('A' + i)), upos[i]);
+    ask.askedAt = std::chrono::system_clock::time_point(std::chrono::hours(1000000 + i));
+    Record(ask);
+  }
+  archive::AskRecord pending = AskWithoutUpo("D", "301");
+  pending.askedAt = std::chrono::system_clock::time_point(std::chrono::hours(2000000));
+  Record(pending);
+
+  using V = std::vector<std::string>;
+  EXPECT_EQ(RefIds(), (V{"D", "C", "B", "A"}));
+  EXPECT_EQ(RefIds({.nip = "1111111111"}), (V{"C", "A"}));
+  EXPECT_EQ(RefIds({.form = "PIT"}), (V{"B", "A"}));
+  EXPECT_EQ(RefIds({.form = "PIT-37"}), (V{"A"}));
+  EXPECT_EQ(RefIds({.year = "2023"}), (V{"C", "B"}));
+  EXPECT_EQ(RefIds({.nip = "1111111111", .year = "2023"}), (V{"C"}));
+  EXPECT_EQ(RefIds({.from = "2024-01-01", .to = "2024-03-31"}), (V{"B"}));
+  EXPECT_EQ(RefIds({.status = FilingStatus::Pending}), (V{"D"}));
+  EXPECT_EQ(RefIds({.from = "2024-01-01", .status = FilingStatus::Received}), (V{"C", "B"}));
+}
+
+// LIKE's wild cards in what is typed match only themselves.
+TEST_P(ArchiveBehaviour, SearchInputIsTakenLiterally) {
+  Record(AskWithUpo("E1", ReceiptWith("E1", Entry{.form = "PIT-37"})));
+  Record(AskWithUpo("E2", ReceiptWith("E2", Entry{.form = "PIT_%\\x"})));
+  using V = std::vector<std::string>;
+  EXPECT_EQ(RefIds({.form = "PIT_"}), (V{"E2"}));
+  EXPECT_EQ(RefIds({.form = "%"}), V{});
+  EXPECT_EQ(RefIds({.form = "PIT_%\\"}), (V{"E2"}));
+  EXPECT_EQ(RefIds({.nip = "' OR 1=1 --"}), V{});
+}
+
+TEST_P(ArchiveBehaviour, HostileValuesAreStoredAndFoundWithoutLoss) {
+  const std::string quote = "'); DROP TABLE filing; --";
+  const std::string huge(1 << 20, 'x');
+  const std::string notUtf8 = std::string("REF-\xFF\xFE-") + '\0' + "-end";
+  const std::string upo = ReceiptWith("H", Entry{.nip = quote, .form = huge});
+  archive::AskRecord ask = AskWithUpo(notUtf8, upo);
+  ask.statusOpis = quote;
+  ask.failure = huge;
+  Record(ask);
+  const std::vector<FilingSummary> found = List({.nip = quote});
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].refId, notUtf8);
+  EXPECT_EQ(found[0].statusOpis, quote);
+  ASSERT_EQ(found[0].documents.size(), 1u);
+  EXPECT_EQ(found[0].documents[0].form, huge);
+  EXPECT_EQ(archive::Catalogue(*archive_).FindUpos(notUtf8, {}, {}).at(0).bytes, upo);
+}
+
+TEST_P(ArchiveBehaviour, ACollectiveUpoOfThirtyThousandEntriesIsSearchable) {
+  const testgw::CollectiveUpoText upo = testgw::CollectiveUpo(0, 30000);
+  Record(AskWithUpo("4f1e9c2ab7d3086e5c21f0a9b8e7d6c5", upo.text));
+  const std::vector<FilingSummary> all = List();
+  ASSERT_EQ(all.size(), 1u);
+  ASSERT_EQ(all[0].documents.size(), 30000u);
+  const std::string lastNip = *all[0].documents.back().nip;
+  const std::vector<FilingSummary> found = List({.nip = lastNip});
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(archive::Catalogue(*archive_).FindUpos(found[0].refId, {}, {}).at(0).bytes, upo.text);
+}
+
+TEST_P(ArchiveBehaviour, ImportTakesTheNumberFromTheReceiptAndSkipsWhatIsHeld) {
+  const std::string upo = testgw::SampleUpo();
+  archive::Recorder recorder(*archive_);
+  const auto now = std::chrono::system_clock::now();
+  const archive::ImportedUpo first = recorder.Import(upo, now);
+  EXPECT_EQ(first.outcome, archive::ImportOutcome::Added);
+  EXPECT_EQ(first.refId, "0f3a9c5e7d2b4a6c8e1f0a2b3c4d5e6f");
+  EXPECT_EQ(recorder.Import(upo, now).outcome, archive::ImportOutcome::AlreadyArchived);
+  EXPECT_THROW(recorder.Import("<html/>", now), archive::ArchiveError);
+  EXPECT_THROW(recorder.Import("not XML at all", now), archive::ArchiveError);
+  recorder.CommitImports();
+
+  const std::vector<FilingSummary> filings = List();
+  ASSERT_EQ(filings.size(), 1u);
+  EXPECT_EQ(filings[0].gateway, "unknown");
+  EXPECT_EQ(filings[0].status, FilingStatus::Received);
+  EXPECT_FALSE(filings[0].askedAt.has_value());
+  // A UPO fetched later under its gateway is the same UPO, held by that filing as well.
+  Record(AskWithUpo(first.refId, upo, "mf"));
+  EXPECT_EQ(List().size(), 2u);
+}
+
+TEST_P(ArchiveBehaviour, ImportsNotCommittedAreNotKept) {
+  {
+    archive::Recorder recorder(*archive_);
+    recorder.Import(testgw::SampleUpo(), std::chrono::system_clock::now());
+  }
+  EXPECT_TRUE(List().empty());
+}
+
+TEST_P(ArchiveBehaviour, PendingFilingsAreAskedAsLastTime) {
+  archive::AskRecord first = AskWithoutUpo("P1", "301", "test");
+  first.road = "rio";
+  first.language = "en";
+  Record(first);
+  Record(AskWithoutUpo("P2", "400"));
+  Record(AskWithUpo("P3", ReceiptWith("P3")));
+  const std::vector<archive::PendingFiling> pending = archive::Catalogue(*archive_).Pending();
+  ASSERT_EQ(pending.size(), 1u);
+  EXPECT_EQ(pending[0].refId, "P1");
+  EXPECT_EQ(pending[0].gateway, "test");
+  EXPECT_EQ(pending[0].road, "rio");
+  EXPECT_EQ(pending[0].language, "en");
+}
+
+TEST_P(ArchiveBehaviour, ReportCountsEachClientByMonth) {
+  Record(AskWithUpo("R1", ReceiptWith("R1", Entry{.nip = "1111111111", .receivedAt = "2024-03-01T10:00:00Z"})));
+  Record(AskWithUpo("R2", ReceiptWith("R2", Entry{.nip = "1111111111", .receivedAt = "2024-03-20T10:00:00Z"})));
+  Record(AskWithUpo("R3", ReceiptWith("R3", Entry{.nip = "2222222222", .receivedAt = "2024-04-01T10:00:00Z"})));
+  Record(AskWithoutUpo("R4", "301"));
+  const std::vector<archive::ReportRow> rows = archive::Catalogue(*archive_).ReportByNipAndMonth();
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0].nip, "");
+  EXPECT_EQ(rows[0].pending, 1);
+  EXPECT_EQ(rows[1].nip, "1111111111");
+  EXPECT_EQ(rows[1].month, "2024-03");
+  EXPECT_EQ(rows[1].received, 2);
+  EXPECT_EQ(rows[2].nip, "2222222222");
+  EXPECT_EQ(rows[2].month, "2024-04");
+  EXPECT_EQ(rows[2].received, 1);
+}
+
+TEST_P(ArchiveBehaviour, PurgeRemovesAClientOrWhatIsOlderThanAYear) {
+  Record(AskWithUpo("K1", ReceiptWith("K1", Entry{.nip = "1111111111", .receivedAt = "2017-03-01T10:00:00Z"})));
+  Record(AskWithUpo("K2", ReceiptWith("K2", Entry{.nip = "2222222222", .receivedAt = "2024-03-01T10:00:00Z"})));
+  Record(AskWithUpo("K3", ReceiptWith("K3", Entry{.nip = "3333333333", .receivedAt = "2024-03-01T10:00:00Z"})));
+  archive::Upkeep upkeep(*archive_);
+  EXPECT_EQ(upkeep.Purge({.beforeYear = 2019}), 1);
+  EXPECT_EQ(RefIds(), (std::vector<std::string>{"K3", "K2"}));
+  EXPECT_EQ(upkeep.Purge({.nip = "3333333333"}), 1);
+  EXPECT_EQ(RefIds(), (std::vector<std::string>{"K2"}));
+  EXPECT_TRUE(archive::Catalogue(*archive_).FindUpos("K3", {}, {}).empty());
+  EXPECT_TRUE(upkeep.IntegrityProblems().empty());
+}
+
+TEST_P(ArchiveBehaviour, RecordsTheSignatureFoundLater) {
+  const std::string upo = ReceiptWith("V1");
+  Record(AskWithUpo("V1", upo));
+  EXPECT_FALSE(List().at(0).signature.has_value());
+  archive::Upkeep(*archive_).SetSignature(app::Sha256Hex(upo), {false, std::nullopt, "digest differs", false});
+  const auto signature = List().at(0).signature;
+  ASSERT_TRUE(signature.has_value());
+  EXPECT_FALSE(signature->valid);
+  EXPECT_EQ(signature->error, "digest differs");
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, ArchiveBehaviour, testing::ValuesIn(Backends()),
+                         [](const auto& param) { return param.param.name; });
+
+}  // namespace

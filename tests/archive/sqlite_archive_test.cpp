@@ -1,0 +1,367 @@
+// What only an archive in an SQLite file has: its file's rights, refusals, migrations over
+// fixture archives of every older version, several processes at once, and a process killed while
+// it writes.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "archive/core/archive_error.h"
+#include "archive/core/catalogue.h"
+#include "archive/core/recorder.h"
+#include "archive/core/schema_steps.h"
+#include "archive/core/upkeep.h"
+#include "archive/sqlite/network_file_system.h"
+#include "archive/sqlite/sqlite_connection.h"
+#include "tests/archive/ask_records.h"
+#include "tests/archive/receipt_samples.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using archive::ArchiveError;
+using archive::FaultKind;
+using archive::sqlite::OpenMode;
+using archive::sqlite::OpenSqliteArchive;
+using namespace archivetest;
+
+std::unique_ptr<archive::Archive> OpenArchive(const std::string& file, OpenMode mode = OpenMode::CreateIfMissing,
+                                              std::span<const archive::SchemaStep> steps =
+                                                  archive::ReleasedSchemaSteps()) {
+  return std::make_unique<archive::Archive>(OpenSqliteArchive(file, mode), steps);
+}
+
+unsigned ModeOf(const std::string& path) { return static_cast<unsigned>(fs::status(path).permissions()) & 0777u; }
+
+// Runs `sql` on `file` with SQLite itself, as another program (or an older version) would.
+void RunSql(const std::string& file, const std::string& sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  char* error = nullptr;
+  const int code = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
+  const std::string reason = error != nullptr ? error : "";
+  sqlite3_free(error);
+  sqlite3_close(db);
+  ASSERT_EQ(code, SQLITE_OK) << reason;
+}
+
+FaultKind FaultOf(const std::function<void()>& work) {
+  try {
+    work();
+  } catch (const ArchiveError& error) {
+    return error.Kind();
+  }
+  ADD_FAILURE() << "no ArchiveError";
+  return FaultKind::Other;
+}
+
+std::vector<archive::FilingSummary> ListAll(archive::Archive& opened) {
+  std::vector<archive::FilingSummary> filings;
+  archive::Catalogue(opened).List({}, [&](const archive::FilingSummary& filing) { filings.push_back(filing); });
+  return filings;
+}
+
+class SqliteArchive : public testing::Test {
+ protected:
+  testgw::TempFolder temp{"sqlite-archive-test"};
+  const std::string file = temp / "data/requestupo/archive.sqlite";
+};
+
+TEST_F(SqliteArchive, OnlyItsOwnerCanReachTheFolderTheFileAndItsLogs) {
+  ::umask(0);  // the modes come from the archive, not from a careful umask
+  const auto opened = OpenArchive(file);
+  archive::Recorder(*opened).Record(AskWithUpo("REF", ReceiptWith("REF")));
+  ::umask(022);
+  EXPECT_EQ(ModeOf(temp / "data/requestupo"), 0700u);
+  EXPECT_EQ(ModeOf(temp / "data"), 0700u);
+  for (const std::string suffix : {"", "-wal", "-shm"}) {
+    ASSERT_TRUE(fs::exists(file + suffix)) << suffix;
+    EXPECT_EQ(ModeOf(file + suffix), 0600u) << suffix;
+  }
+}
+
+TEST_F(SqliteArchive, RefusesFilesOthersCanWriteAndLinks) {
+  OpenArchive(file).reset();
+  const std::string link = temp / "link.sqlite";
+  fs::create_symlink(file, link);
+  EXPECT_EQ(FaultOf([&] { OpenArchive(link, OpenMode::MustExist); }), FaultKind::Refused) << "link";
+  for (const unsigned mode : {0620u, 0602u, 0666u}) {
+    fs::permissions(file, static_cast<fs::perms>(mode));
+    EXPECT_EQ(FaultOf([&] { OpenArchive(file, OpenMode::MustExist); }), FaultKind::Refused) << std::oct << mode;
+  }
+  fs::permissions(file, static_cast<fs::perms>(0600));
+  std::ofstream(file + "-wal").flush();
+  fs::permissions(file + "-wal", static_cast<fs::perms>(0666));
+  EXPECT_EQ(FaultOf([&] { OpenArchive(file, OpenMode::MustExist); }), FaultKind::Refused) << "-wal";
+}
+
+TEST_F(SqliteArchive, SaysWhatIsWrongWithAFileItCannotUse) {
+  struct Case {
+    const char* name;
+    std::string content;  // none: no file
+    FaultKind expected;
+  };
+  const std::array<Case, 3> cases = {{
+      {"Missing", "", FaultKind::CannotOpen},
+      {"NoDatabase", std::string(4096, 'x'), FaultKind::NotAnArchive},
+      {"OtherDatabase", "CREATE TABLE notes (text TEXT)", FaultKind::NotAnArchive},
+  }};
+  for (const Case& entry : cases) {
+    const std::string path = temp / (std::string(entry.name) + ".sqlite");
+    if (std::string_view(entry.name) == "NoDatabase") std::ofstream(path) << entry.content;
+    if (std::string_view(entry.name) == "OtherDatabase") RunSql(path, entry.content);
+    if (fs::exists(path)) fs::permissions(path, static_cast<fs::perms>(0600));
+    try {
+      OpenArchive(path, OpenMode::MustExist);
+      ADD_FAILURE() << entry.name << " opened";
+    } catch (const ArchiveError& error) {
+      EXPECT_EQ(error.Kind(), entry.expected) << entry.name << ": " << error.what();
+      EXPECT_NE(std::string(error.what()).find(path), std::string::npos) << error.what();
+    }
+  }
+}
+
+TEST_F(SqliteArchive, DamageIsFoundByTheCheckOrWhenOpened) {
+  {
+    const auto opened = OpenArchive(file);
+    archive::Recorder recorder(*opened);
+    for (int i = 0; i < 200; ++i) recorder.Record(AskWithUpo("D" + std::to_string(i), ReceiptWith("D" + std::to_string(i))));
+  }
+  std::string bytes = testgw::ReadFileBytes(file);
+  ASSERT_GT(bytes.size(), 8u * 16384u);
+  for (std::size_t at = 2 * 16384; at < bytes.size(); at += 16384) bytes.replace(at, 64, std::string(64, '\x5A'));
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+  try {
+    const auto opened = OpenArchive(file, OpenMode::MustExist);
+    EXPECT_FALSE(archive::Upkeep(*opened).IntegrityProblems().empty());
+  } catch (const ArchiveError& error) {
+    EXPECT_EQ(error.Kind(), FaultKind::Corrupt) << error.what();
+  }
+}
+
+TEST(NetworkFileSystem, TellsNetworkFileSystemsFromLocalOnes) {
+  struct Case {
+    const char* name;
+    std::uint64_t magic;
+    bool network;
+  };
+  const Case cases[] = {
+      {"NFS", 0x6969, true},         {"CIFS", 0xFF534D42, true}, {"SMB2", 0xFE534D42, true},
+      {"SMB", 0x517B, true},         {"9P", 0x01021997, true},   {"Ceph", 0x00C36400, true},
+      {"ext4", 0xEF53, false},       {"tmpfs", 0x01021994, false}, {"btrfs", 0x9123683E, false},
+      {"XFS", 0x58465342, false},    {"overlay", 0x794C7630, false},
+  };
+  for (const Case& entry : cases) {
+    EXPECT_EQ(archive::sqlite::IsNetworkFileSystem(entry.magic), entry.network) << entry.name;
+  }
+}
+
+// Every fixture is an archive as an older version left it: it opens, comes up to date, and
+// keeps what it held.
+TEST_F(SqliteArchive, OpensArchivesOfEveryOlderVersion) {
+  int fixtures = 0;
+  for (const auto& entry : fs::directory_iterator(ARCHIVE_FIXTURES)) {
+    if (entry.path().extension() != ".sql") continue;
+    ++fixtures;
+    const std::string name = entry.path().stem().string();
+    const std::string path = temp / (name + ".sqlite");
+    RunSql(path, testgw::ReadFileBytes(entry.path().string()));
+    fs::permissions(path, static_cast<fs::perms>(0600));
+    const auto opened = OpenArchive(path, OpenMode::MustExist);
+    EXPECT_EQ(opened->SchemaVersion(), archive::ReleasedSchemaSteps().back().toVersion) << name;
+    const std::vector<archive::FilingSummary> filings = ListAll(*opened);
+    ASSERT_EQ(filings.size(), 2u) << name;
+    EXPECT_EQ(filings[0].refId, "FIXTURE-V1-PENDING");
+    EXPECT_EQ(filings[0].status, archive::FilingStatus::Pending);
+    EXPECT_EQ(filings[1].status, archive::FilingStatus::Received);
+    ASSERT_EQ(filings[1].documents.size(), 1u);
+    EXPECT_EQ(filings[1].documents[0].nip, "5260001246");
+    const std::string upo = testgw::ReadFileBytes((fs::path(ARCHIVE_FIXTURES) / (name + ".upo.xml")).string());
+    EXPECT_EQ(archive::Catalogue(*opened).FindUpos("FIXTURE-V1", "mf", "pl").at(0).bytes, upo);
+    EXPECT_TRUE(archive::Upkeep(*opened).IntegrityProblems().empty());
+  }
+  EXPECT_GE(fixtures, archive::ReleasedSchemaSteps().back().toVersion);
+}
+
+// A step after the released ones, as a later version would bring.
+std::vector<archive::SchemaStep> WithNextStep(std::string_view sql) {
+  std::vector<archive::SchemaStep> steps(archive::ReleasedSchemaSteps().begin(), archive::ReleasedSchemaSteps().end());
+  steps.push_back({steps.back().toVersion + 1, sql, {}});
+  return steps;
+}
+
+TEST_F(SqliteArchive, AMigrationIsBackedUpFirstAndTakesEachStepWhole) {
+  OpenArchive(file).reset();
+  const int released = archive::ReleasedSchemaSteps().back().toVersion;
+
+  const auto failing = WithNextStep("ALTER TABLE filing ADD COLUMN note TEXT; SELECT * FROM no_such_table");
+  try {
+    OpenArchive(file, OpenMode::MustExist, failing);
+    ADD_FAILURE() << "a failing step passed";
+  } catch (const ArchiveError& error) {
+    EXPECT_NE(std::string(error.what()).find(file), std::string::npos) << error.what();
+  }
+  EXPECT_EQ(OpenArchive(file, OpenMode::MustExist)->SchemaVersion(), released);
+
+  const auto next = WithNextStep("ALTER TABLE filing ADD COLUMN note TEXT");
+  const auto migrated = OpenArchive(file, OpenMode::MustExist, next);
+  EXPECT_EQ(migrated->SchemaVersion(), released + 1);
+  migrated->Db().Execute("UPDATE filing SET note = 'x'");
+  int backups = 0;
+  for (const auto& entry : fs::directory_iterator(fs::path(file).parent_path())) {
+    const std::string name = entry.path().filename().string();
+    if (!name.ends_with(".backup")) continue;
+    ++backups;
+    EXPECT_EQ(ModeOf(entry.path().string()), 0600u);
+    EXPECT_EQ(OpenArchive(entry.path().string(), OpenMode::MustExist)->SchemaVersion(), released);
+  }
+  EXPECT_EQ(backups, 2);  // one a migration that began
+}
+
+TEST_F(SqliteArchive, ANewerArchiveIsRefusedAndLeftAsItIs) {
+  OpenArchive(file).reset();
+  RunSql(file, "UPDATE archive_schema SET version = 99");
+  const std::string before = testgw::ReadFileBytes(file);
+  try {
+    OpenArchive(file, OpenMode::MustExist);
+    ADD_FAILURE() << "a newer archive opened";
+  } catch (const ArchiveError& error) {
+    EXPECT_EQ(error.Kind(), FaultKind::Refused);
+    EXPECT_NE(std::string(error.what()).find("newer version"), std::string::npos) << error.what();
+    EXPECT_NE(std::string(error.what()).find(file), std::string::npos) << error.what();
+  }
+  EXPECT_EQ(testgw::ReadFileBytes(file), before);
+}
+
+// Runs `work` in a child process; its exit status is 0 when it returned, 1 when it raised.
+pid_t InChild(const std::function<void()>& work) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    int status = 0;
+    try {
+      work();
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "child: %s\n", error.what());
+      status = 1;
+    }
+    ::_exit(status);
+  }
+  return pid;
+}
+
+int ExitStatusOf(pid_t pid) {
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(SqliteArchive, TwoWritersAtOnceLoseNothing) {
+  constexpr int kAsksEach = 150;
+  const std::string shared = ReceiptWith("SHARED");
+  std::vector<pid_t> writers;
+  for (const std::string name : {"W1", "W2"}) {
+    writers.push_back(InChild([&, name] {
+      // Both also make the archive at the same time.
+      const auto opened = OpenArchive(file);
+      archive::Recorder recorder(*opened);
+      for (int i = 0; i < kAsksEach; ++i) {
+        const std::string refId = name + "-" + std::to_string(i);
+        const std::string upo = ReceiptWith(refId);
+        recorder.Record(i % 2 == 0 ? AskWithUpo(refId, upo) : AskWithoutUpo(refId, "301"));
+        if (i % 10 == 0) recorder.Record(AskWithUpo("SHARED", shared));
+      }
+    }));
+  }
+  for (const pid_t pid : writers) EXPECT_EQ(ExitStatusOf(pid), 0);
+  const auto opened = OpenArchive(file, OpenMode::MustExist);
+  const std::vector<archive::FilingSummary> filings = ListAll(*opened);
+  EXPECT_EQ(filings.size(), 2u * kAsksEach + 1);
+  EXPECT_EQ(archive::Catalogue(*opened).FindUpos("SHARED", {}, {}).size(), 1u);
+  EXPECT_TRUE(archive::Upkeep(*opened).IntegrityProblems().empty());
+}
+
+TEST_F(SqliteArchive, AWriterKilledAnyMomentLeavesWhatItCommittedWhole) {
+  constexpr int kEntries = 300;
+  constexpr int kCommitsBeforeKill = 15;
+  OpenArchive(file).reset();
+  std::array<int, 2> pipe{};
+  ASSERT_EQ(::pipe(pipe.data()), 0);
+  const pid_t writer = InChild([&] {
+    ::close(pipe[0]);
+    const auto opened = OpenArchive(file, OpenMode::MustExist);
+    archive::Recorder recorder(*opened);
+    std::vector<Entry> entries(kEntries);
+    for (int i = 0; i < 100000; ++i) {
+      const std::string refId = "K-" + std::to_string(i);
+      const std::string upo = ReceiptWith(refId, entries);
+      recorder.Record(AskWithUpo(refId, upo));
+      const char committed = 1;
+      if (::write(pipe[1], &committed, 1) != 1) return;
+    }
+  });
+  ::close(pipe[1]);
+  char committed = 0;
+  int seen = 0;
+  while (seen < kCommitsBeforeKill && ::read(pipe[0], &committed, 1) == 1) ++seen;
+  ::kill(writer, SIGKILL);
+  ExitStatusOf(writer);
+  ::close(pipe[0]);
+  ASSERT_EQ(seen, kCommitsBeforeKill);
+
+  const auto opened = OpenArchive(file, OpenMode::MustExist);
+  EXPECT_TRUE(archive::Upkeep(*opened).IntegrityProblems().empty());
+  const std::vector<archive::FilingSummary> filings = ListAll(*opened);
+  EXPECT_GE(filings.size(), static_cast<std::size_t>(kCommitsBeforeKill));
+  for (const archive::FilingSummary& filing : filings) {
+    EXPECT_EQ(filing.status, archive::FilingStatus::Received) << filing.refId;
+    EXPECT_EQ(filing.documents.size(), static_cast<std::size_t>(kEntries)) << filing.refId;
+  }
+}
+
+TEST_F(SqliteArchive, ABackupIsAnArchiveOnlyItsOwnerCanReadAndNeverReplacesAFile) {
+  const auto opened = OpenArchive(file);
+  archive::Recorder(*opened).Record(AskWithUpo("B1", ReceiptWith("B1")));
+  const std::string copy = temp / "copy.sqlite";
+  archive::Upkeep(*opened).Backup(copy);
+  EXPECT_EQ(ModeOf(copy), 0600u);
+  const auto restored = OpenArchive(copy, OpenMode::MustExist);
+  ASSERT_EQ(ListAll(*restored).size(), 1u);
+  EXPECT_EQ(ListAll(*restored)[0].refId, "B1");
+  EXPECT_THROW(archive::Upkeep(*opened).Backup(copy), ArchiveError);
+}
+
+TEST_F(SqliteArchive, APurgedClientsDataIsGoneFromTheFile) {
+  const std::string nip = "9876543210";
+  {
+    const auto opened = OpenArchive(file);
+    archive::Recorder(*opened).Record(AskWithUpo("G1", ReceiptWith("G1", Entry{.nip = nip})));
+    archive::Recorder(*opened).Record(AskWithUpo("G2", ReceiptWith("G2")));
+    archive::Upkeep(*opened).Purge({.nip = nip});
+  }
+  for (const std::string suffix : {"", "-wal"}) {
+    if (!fs::exists(file + suffix)) continue;
+    EXPECT_EQ(testgw::ReadFileBytes(file + suffix).find(nip), std::string::npos) << suffix;
+  }
+}
+
+TEST_F(SqliteArchive, ALockIsHeldByOneAtATime) {
+  const auto first = OpenArchive(file);
+  const auto second = OpenArchive(file, OpenMode::MustExist);
+  auto held = first->Db().TryLock("refresh");
+  ASSERT_NE(held, nullptr);
+  EXPECT_EQ(second->Db().TryLock("refresh"), nullptr);
+  held.reset();
+  EXPECT_NE(second->Db().TryLock("refresh"), nullptr);
+}
+
+}  // namespace

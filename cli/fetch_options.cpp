@@ -125,6 +125,7 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
   std::string pdfFrom;
   std::string wait;
   std::string interval;
+  std::string archive;
 
   // Every argument after --verify-file is a file, even one that looks like an option.
   std::vector<std::string> verifyFiles;
@@ -179,6 +180,9 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
   auto* verifyFileOption =
       app.add_flag(std::string(kVerifyFileOption), verifyFileGiven,
                    "FILE...: check the signatures of these saved UPO files (every argument after it is one)");
+  auto* archiveOption =
+      app.add_option("--archive", archive, "record every ask, with its UPO, into this archive: a file, default or off")
+          ->type_name("ARCHIVE");
   app.add_option("REFID", options.refIds, "reference numbers of earlier filings");
   fromFileOption->excludes("REFID");
   outOption->excludes(outDirOption);
@@ -246,6 +250,7 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
   options.languageIndex = app::PositionOf(app::kLanguageItems, language).value();
   options.languageText = language;
   if (*urlOption) options.url = url;
+  if (*archiveOption) options.archive = archive;
   if (*outOption) options.out = out;
   if (*outDirOption) options.outDir = outDir;
   if (*pdfOption) options.pdf = pdf;

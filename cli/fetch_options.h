@@ -34,6 +34,7 @@ struct FetchOptions {
   bool verify = false;
   std::string signerCaFile;              // empty: signing certificates are not checked for trust
   std::vector<std::string> verifyFiles;  // --verify-file: check these and ask nothing
+  std::optional<std::string> archive;    // --archive: record every ask into this archive
 };
 
 // The outcome of reading the command line: options to run with, or an exit code to end with

@@ -114,9 +114,11 @@ void FetchSession::PrepareTarget(const std::string& target, const std::optional<
 
 bool Succeeded(const FetchResult& result) {
   return result.upoReceived && !result.saveError && !result.pdfError &&
-         !(result.signature && !result.signature->valid);
+         !(result.signature && !result.signature->valid) && !result.archiveError;
 }
 
 void FetchSession::WriteUpo(std::ostream& out) { out << form_.XMLDocument1().FileBytes(); }
+
+std::string FetchSession::UpoFileBytes() { return form_.XMLDocument1().FileBytes(); }
 
 }  // namespace cli

@@ -34,9 +34,12 @@ struct FetchResult {
   bool pdfAsked = false;           // only then does the JSON line say where the receipt went
   std::optional<std::string> pdf;  // where its printable receipt went
   std::optional<std::string> pdfError;
+  std::optional<bool> archived;  // only when the run records into an archive
+  std::optional<std::string> archiveError;
 };
 
-// A UPO came, was saved where asked, and (with --verify) its signature holds.
+// A UPO came, was saved where asked, (with --verify) its signature holds, and (with an archive) it
+// was recorded.
 bool Succeeded(const FetchResult& result);
 
 class FetchSession {
@@ -47,6 +50,7 @@ class FetchSession {
   FetchResult Fetch(const std::string& refId);
   // The bytes "Save UPO" would write for the UPO received last.
   void WriteUpo(std::ostream& out);
+  std::string UpoFileBytes();
 
  private:
   const FetchOptions& options_;

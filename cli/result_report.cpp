@@ -58,6 +58,10 @@ void WriteJsonLine(const FetchResult& result, std::ostream& out) {
     out << ',';
     WriteOptionalTextMember("pdf", result.pdf, out);
   }
+  if (result.archived) {
+    out << ',';
+    WriteMember("archived", *result.archived ? "true" : "false", out);
+  }
   out << '}';
 }
 

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "cli/create_failure_notice.h"
+#include "cli/fetch_archiving.h"
 #include "cli/fetch_options.h"
 #include "cli/fetch_run.h"
 #include "cli/fetch_session.h"
@@ -39,9 +40,12 @@ int FetchAll(const cli::FetchOptions& options) {
   gate::RegisterGateService();
   cli::CreateFailureNotice createFailureNotice(std::cerr);
   std::optional<cli::FetchSession> session;
+  std::optional<cli::FetchArchiving> archiving;
   try {
     session.emplace(options, options.verbose ? &std::cerr : nullptr);
-  } catch (const std::exception& error) {  // a trust file that cannot be read, for one
+    const archive::ArchiveName archiveName = cli::FetchArchiveName(options, archive::ProcessEnvironment());
+    if (archiveName.kind != archive::ArchiveKind::Off) archiving.emplace(archiveName, options, std::cerr);
+  } catch (const std::exception& error) {  // a trust file or an archive that cannot be used, for one
     std::cerr << cli::kToolName << ": " << error.what() << '\n';
     return cli::kExitSomeNotReceived;
   }
@@ -59,7 +63,9 @@ int FetchAll(const cli::FetchOptions& options) {
       .fetch =
           [&](const std::string& refId) {
             createFailureNotice.SetRefId(refId);
-            return session->Fetch(refId);
+            cli::FetchResult result = session->Fetch(refId);
+            if (archiving) archiving->Record(result, result.upoReceived ? session->UpoFileBytes() : std::string());
+            return result;
           },
       .report =
           [&](const cli::FetchResult& result) {

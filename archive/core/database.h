@@ -15,6 +15,9 @@ namespace archive {
 // Where the schema's text differs, it is chosen by this.
 enum class Dialect { Sqlite, Postgresql };
 
+// Commands that only read want an archive that is there; those that record make it when missing.
+enum class OpenMode { MustExist, CreateIfMissing };
+
 class Statement {
  public:
   virtual ~Statement() = default;

@@ -18,8 +18,6 @@ inline constexpr std::chrono::milliseconds kBusyTimeout = 10s;
 // leaving most of one each empty.
 inline constexpr int kNewArchivePageSize = 16384;
 
-enum class OpenMode { MustExist, CreateIfMissing };
-
 // Raises ArchiveError naming the file when it cannot be used.
 std::unique_ptr<Connection> OpenSqliteArchive(const std::string& file, OpenMode mode);
 

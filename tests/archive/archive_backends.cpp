@@ -1,6 +1,7 @@
 #include "tests/archive/archive_backends.h"
 
 #include "archive/sqlite/sqlite_connection.h"
+#include "cli/archive_module.h"
 
 namespace archivetest {
 
@@ -9,7 +10,13 @@ std::vector<BackendFactory> Backends() {
       BackendFactory{"SqliteLinked",
                      [](const std::string& folder) {
                        return archive::sqlite::OpenSqliteArchive(folder + "/archive.sqlite",
-                                                                 archive::sqlite::OpenMode::CreateIfMissing);
+                                                                 archive::OpenMode::CreateIfMissing);
+                     }},
+      BackendFactory{"SqliteModule",
+                     [](const std::string& folder) {
+                       return cli::OpenArchiveConnection(
+                           {archive::ArchiveKind::SqliteFile, folder + "/archive.sqlite"},
+                           archive::OpenMode::CreateIfMissing);
                      }},
   };
 }

@@ -31,7 +31,7 @@ namespace {
 namespace fs = std::filesystem;
 using archive::ArchiveError;
 using archive::FaultKind;
-using archive::sqlite::OpenMode;
+using archive::OpenMode;
 using archive::sqlite::OpenSqliteArchive;
 using namespace archivetest;
 

@@ -16,13 +16,14 @@ namespace {
 
 using namespace upofetchtest;
 
-// Linked in, their libraries would cost every run their start-up; they are loaded instead.
-TEST(UpoFetchModules, ProgramLinksNeitherTheRendererNorTheSignatureCheck) {
+// Linked in, their libraries would cost every run their start-up; they are loaded instead. The
+// archive's database too: only a run that records loads it.
+TEST(UpoFetchModules, ProgramLinksNeitherTheRendererNorTheSignatureCheckNorADatabase) {
   const auto dynamic = testproc::Run("/usr/bin/readelf", {"--dynamic", UPO_FETCH_PATH});
   ASSERT_EQ(dynamic.exitCode, 0) << dynamic.err;
   ASSERT_NE(dynamic.out.find("(NEEDED)"), std::string::npos);
   for (const char* library : {"libcairo", "libpango", "libglib", "libfontconfig", "libharfbuzz", "libQt",
-                              "libxmlsec1", "libxslt"}) {
+                              "libxmlsec1", "libxslt", "libsqlite3", "libpq"}) {
     EXPECT_EQ(dynamic.out.find(library), std::string::npos) << library;
   }
 }

@@ -42,8 +42,11 @@ archive::ArchiveName FetchArchiveName(const FetchOptions& options, const archive
 FetchArchiving::FetchArchiving(const archive::ArchiveName& name, const FetchOptions& options, std::ostream& err)
     : options_(options),
       err_(err),
-      archive_(std::make_unique<archive::Archive>(OpenArchiveConnection(name, archive::OpenMode::CreateIfMissing))),
-      recorder_(std::make_unique<archive::Recorder>(*archive_)) {}
+      opened_(std::make_unique<archive::Archive>(OpenArchiveConnection(name, archive::OpenMode::CreateIfMissing))),
+      recorder_(std::make_unique<archive::Recorder>(*opened_)) {}
+
+FetchArchiving::FetchArchiving(archive::Archive& archive, const FetchOptions& options, std::ostream& err)
+    : options_(options), err_(err), recorder_(std::make_unique<archive::Recorder>(archive)) {}
 
 FetchArchiving::~FetchArchiving() = default;
 

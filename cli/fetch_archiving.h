@@ -30,6 +30,8 @@ class FetchArchiving {
   // Opens (or makes) the archive; raises archive::ArchiveError or gate::Exception saying why it
   // cannot.
   FetchArchiving(const archive::ArchiveName& name, const FetchOptions& options, std::ostream& err);
+  // Records into an archive already open.
+  FetchArchiving(archive::Archive& archive, const FetchOptions& options, std::ostream& err);
   ~FetchArchiving();
 
   // Records the ask `result` reports, with the UPO's file bytes when one came, and marks the
@@ -39,7 +41,7 @@ class FetchArchiving {
  private:
   const FetchOptions& options_;
   std::ostream& err_;
-  std::unique_ptr<archive::Archive> archive_;
+  std::unique_ptr<archive::Archive> opened_;
   std::unique_ptr<archive::Recorder> recorder_;
 };
 

@@ -1,0 +1,23 @@
+#include <ostream>
+
+#include "archive/core/upkeep.h"
+#include "archive_cli/archive_commands.h"
+
+namespace archivecli {
+
+int BackUp(archive::Archive& archive, const ArchiveCommand& command, std::ostream& out) {
+  if (archive.Db().SqlDialect() == archive::Dialect::Postgresql) {
+    out << "a PostgreSQL archive is backed up with pg_dump (see the README)\n";
+    return kExitFailed;
+  }
+  archive::Upkeep(archive).Backup(command.out);
+  out << "backed up to " << command.out << '\n';
+  return kExitDone;
+}
+
+int PurgeFilings(archive::Archive& archive, const ArchiveCommand& command, std::ostream& out) {
+  out << "purged " << archive::Upkeep(archive).Purge(command.purge) << " filings\n";
+  return kExitDone;
+}
+
+}  // namespace archivecli

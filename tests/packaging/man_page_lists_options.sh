@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
-# Every option `upo-fetch --help` lists has an item of its own in the man page, and every item
-# there names an option the program has.
-#   man_page_lists_options.sh UPO_FETCH MAN_PAGE
+# Every option `TOOL --help` (and `TOOL SUBCOMMAND --help` for each subcommand given) lists has an
+# item of its own in the man page, and every item there names an option the program has.
+#   man_page_lists_options.sh TOOL MAN_PAGE [SUBCOMMAND...]
 set -euo pipefail
 readonly tool=$1 man_page=$2
+shift 2
+readonly subcommands=("$@")
 
 # Option lines of the help text open with two spaces and a dash: "  -v,--verbose   ...",
 # "  --road TEXT:{rio,soap}=rio".
 help_options() {
-  "$tool" --help | sed -n 's/^  \(-[^ ]*\).*/\1/p' | tr ',' '\n' | sed 's/[:=].*//'
+  local subcommand
+  for subcommand in "" "${subcommands[@]}"; do
+    "$tool" $subcommand --help | sed -n 's/^  \(-[^ ]*\).*/\1/p' | tr ',' '\n' | sed 's/[:=].*//'
+  done
 }
 
 # The tag line after each .TP, with roff's escaped dashes and font changes undone, split into

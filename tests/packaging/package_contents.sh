@@ -14,14 +14,19 @@ if [ ! -f "$deb" ]; then
 fi
 
 readonly expected_files="./usr/bin/requestupo
+./usr/bin/upo-archive
 ./usr/bin/upo-fetch
+./usr/lib/requestupo/upo-archive-sqlite.so
 ./usr/lib/requestupo/upo-pdf.so
 ./usr/lib/requestupo/upo-verify.so
+./usr/lib/systemd/user/upo-archive-refresh.service
+./usr/lib/systemd/user/upo-archive-refresh.timer
 ./usr/share/applications/requestupo.desktop
 ./usr/share/doc/requestupo/changelog.gz
 ./usr/share/doc/requestupo/copyright
 ./usr/share/icons/hicolor/scalable/apps/requestupo.svg
 ./usr/share/man/man1/requestupo.1.gz
+./usr/share/man/man1/upo-archive.1.gz
 ./usr/share/man/man1/upo-fetch.1.gz"
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
@@ -54,6 +59,15 @@ printed=$("$unpacked/usr/bin/upo-fetch" --version)
 grep -qx 'Exec=requestupo' "$unpacked/usr/share/applications/requestupo.desktop" ||
   fail "the desktop entry does not start requestupo"
 gzip -t "$unpacked/usr/share/man/man1/upo-fetch.1.gz" || fail "the man page is not gzipped"
+printed=$("$unpacked/usr/bin/upo-archive" --version)
+[ "$printed" = "upo-archive $version" ] || fail "the packaged upo-archive prints \"$printed\""
+# The refresh timer ships disabled: nothing in the package enables it.
+grep -qx 'ExecStart=/usr/bin/upo-archive refresh' "$unpacked/usr/lib/systemd/user/upo-archive-refresh.service" ||
+  fail "the refresh service does not run upo-archive refresh"
+grep -qx 'OnUnitActiveSec=15min' "$unpacked/usr/lib/systemd/user/upo-archive-refresh.timer" ||
+  fail "the refresh timer does not run every 15 minutes"
+dpkg-deb -e "$deb" "$unpacked/DEBIAN"
+! grep -rqs 'systemctl' "$unpacked/DEBIAN" || fail "a maintainer script enables a unit"
 
 ((failures == 0)) || exit 1
 echo "package holds the expected files, dependencies and version $version"

@@ -2,8 +2,10 @@
 
 #include <limits>
 
+#include "archive/core/archive_error.h"
 #include "archive/core/bound_values.h"
 #include "archive/core/like_pattern.h"
+#include "archive/core/stored_bytes.h"
 
 namespace archive {
 namespace {
@@ -64,9 +66,10 @@ std::vector<ReceiptDocument> DocumentsOf(Statement& documents, std::int64_t upoI
   return found;
 }
 
-StoredUpo UpoOfRow(const Statement& row) {
+// Columns: ref_id, gateway, language, sha256, size, deflated.
+StoredUpo UpoOfRow(const Statement& row, const std::string& archiveName) {
   return StoredUpo{std::string(row.Text(0)), std::string(row.Text(1)), OptionalText(row, 2),
-                   std::string(row.Text(3)), std::string(row.Blob(4))};
+                   std::string(row.Text(3)), Inflated(row.Blob(5), row.Integer(4), archiveName)};
 }
 
 }  // namespace
@@ -115,13 +118,13 @@ void Catalogue::List(const ListFilter& filter, const std::function<void(const Fi
 std::vector<StoredUpo> Catalogue::FindUpos(const std::string& refId, const std::optional<std::string>& gateway,
                                            const std::optional<std::string>& language) {
   const std::unique_ptr<Statement> find = archive_.Db().Prepare(
-      "SELECT f.ref_id, f.gateway, fu.language, u.sha256, u.bytes FROM filing f "
+      "SELECT f.ref_id, f.gateway, fu.language, u.sha256, u.size, u.deflated FROM filing f "
       "JOIN filing_upo fu ON fu.filing_id = f.id JOIN upo u ON u.id = fu.upo_id "
       "WHERE f.ref_id = ? AND (? IS NULL OR f.gateway = ?) AND (? IS NULL OR fu.language = ?) "
       "ORDER BY fu.archived_at DESC, u.id DESC");
   Bound(*find, refId, gateway, gateway, language, language);
   std::vector<StoredUpo> found;
-  while (find->Step()) found.push_back(UpoOfRow(*find));
+  while (find->Step()) found.push_back(UpoOfRow(*find, archive_.Name()));
   return found;
 }
 
@@ -129,7 +132,7 @@ void Catalogue::EachUpo(const std::vector<std::string>& refIds, const std::funct
   Connection& db = archive_.Db();
   // One UPO a statement: a collective one may be large, and no read stays open while it is checked.
   const std::unique_ptr<Statement> next = db.Prepare(
-      "SELECT f.ref_id, f.gateway, fu.language, u.sha256, u.bytes, u.id FROM upo u "
+      "SELECT f.ref_id, f.gateway, fu.language, u.sha256, u.size, u.deflated, u.id FROM upo u "
       "JOIN filing_upo fu ON fu.upo_id = u.id JOIN filing f ON f.id = fu.filing_id "
       "WHERE u.id > ? AND (? IS NULL OR f.ref_id = ?) ORDER BY u.id LIMIT 1");
   const std::vector<std::optional<std::string>> wanted =
@@ -139,10 +142,17 @@ void Catalogue::EachUpo(const std::vector<std::string>& refIds, const std::funct
     std::int64_t after = 0;
     // Bounded: the id rises with every UPO.
     while (Bound(*next, after, refId, refId).Step()) {
-      const StoredUpo upo = UpoOfRow(*next);
-      after = next->Integer(5);
+      after = next->Integer(6);
+      std::optional<StoredUpo> upo;
+      try {
+        upo = UpoOfRow(*next, archive_.Name());
+      } catch (const ArchiveError&) {
+        // Named by its hash, with empty bytes: the check that follows finds it damaged.
+        upo = StoredUpo{std::string(next->Text(0)), std::string(next->Text(1)), OptionalText(*next, 2),
+                        std::string(next->Text(3)), std::string()};
+      }
       next->Reset();
-      each(upo);
+      each(*upo);
     }
     next->Reset();
   }

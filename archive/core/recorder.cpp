@@ -6,6 +6,7 @@
 #include "archive/core/archive_time.h"
 #include "archive/core/bound_values.h"
 #include "archive/core/receipt_columns.h"
+#include "archive/core/stored_bytes.h"
 
 namespace archive {
 namespace {
@@ -13,11 +14,12 @@ namespace {
 // A UPO whose receipt cannot be read is still kept, as its bytes alone.
 struct ReadUpo {
   std::string sha256;
+  std::string deflated;
   std::optional<ReceiptColumns> columns;
 };
 
 ReadUpo Read(std::string_view bytes) {
-  ReadUpo upo{app::Sha256Hex(bytes), std::nullopt};
+  ReadUpo upo{app::Sha256Hex(bytes), Deflated(bytes), std::nullopt};
   try {
     upo.columns = ReadReceiptColumns(bytes);
   } catch (const ArchiveError&) {
@@ -40,7 +42,7 @@ std::optional<std::string> ReceiptDay(const ReceiptColumns& columns) {
 struct Recorder::Statements {
   explicit Statements(Connection& db)
       : insertUpo(db.Prepare(
-            "INSERT INTO upo (sha256, bytes, receiving_entity, time_stamp) VALUES (?, ?, ?, ?) "
+            "INSERT INTO upo (sha256, size, deflated, receiving_entity, time_stamp) VALUES (?, ?, ?, ?, ?) "
             "ON CONFLICT (sha256) DO NOTHING RETURNING id")),
         findUpo(db.Prepare("SELECT id FROM upo WHERE sha256 = ?")),
         insertDocument(db.Prepare(
@@ -69,7 +71,7 @@ struct Recorder::Statements {
   std::int64_t StoreUpo(std::string_view bytes, const ReadUpo& upo, bool& added) {
     const std::optional<std::string> noText;
     const ReceiptColumns* columns = upo.columns ? &*upo.columns : nullptr;
-    Bound(*insertUpo, upo.sha256, Bytes{bytes}, columns ? columns->receivingEntity : noText,
+    Bound(*insertUpo, upo.sha256, bytes.size(), Bytes{upo.deflated}, columns ? columns->receivingEntity : noText,
           columns ? columns->timeStamp : noText);
     added = insertUpo->Step();
     if (!added) {
@@ -160,7 +162,7 @@ RecordedAsk Recorder::Record(const AskRecord& ask) {
 ImportedUpo Recorder::Import(std::string_view upoFileBytes, std::chrono::system_clock::time_point now) {
   const ReceiptColumns columns = ReadReceiptColumns(upoFileBytes);
   if (!columns.refId) throw ArchiveError(FaultKind::Refused, std::string(texts::kNoRefIdInReceipt));
-  const ReadUpo upo{app::Sha256Hex(upoFileBytes), columns};
+  const ReadUpo upo{app::Sha256Hex(upoFileBytes), Deflated(upoFileBytes), columns};
   const std::int64_t at = ToMillis(now);
   Statements& s = *statements_;
   if (!importOpen_) {

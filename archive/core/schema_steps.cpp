@@ -5,7 +5,8 @@
 namespace archive {
 namespace {
 
-// Times are milliseconds since 1970 (UTC); dates as the receipt writes them, "YYYY-MM-DD...".
+// Times are milliseconds since 1970 (UTC); dates as the receipt writes them, "YYYY-MM-DD...". A
+// UPO's bytes are kept deflated (see stored_bytes.h), with their size.
 // filing.filed_on is the day the gateway received the filing (from its receipt), until a UPO is
 // held the day it was last asked for: the day lists filter on.
 constexpr std::string_view kVersion1Sqlite = R"sql(
@@ -30,7 +31,8 @@ CREATE INDEX filing_by_status ON filing (status);
 CREATE TABLE upo (
   id INTEGER PRIMARY KEY,
   sha256 TEXT NOT NULL UNIQUE,
-  bytes BLOB NOT NULL,
+  size INTEGER NOT NULL,
+  deflated BLOB NOT NULL,
   receiving_entity TEXT,
   time_stamp TEXT,
   signature_valid INTEGER,

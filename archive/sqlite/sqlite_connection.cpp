@@ -247,7 +247,7 @@ std::unique_ptr<Connection> OpenSqliteArchive(const std::string& file, OpenMode 
   if (created || IsEmptyFile(file)) {
     connection->Execute("PRAGMA page_size = " + std::to_string(kNewArchivePageSize) + "; PRAGMA journal_mode = WAL");
   }
-  connection->Execute("PRAGMA foreign_keys = ON; PRAGMA synchronous = NORMAL");
+  connection->Execute("PRAGMA foreign_keys = ON; PRAGMA synchronous = NORMAL; PRAGMA temp_store = MEMORY");
   // Reading the schema tells a database from any other file, and a damaged one.
   connection->Execute("SELECT count(*) FROM sqlite_master");
   return connection;

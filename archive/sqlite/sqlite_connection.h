@@ -14,9 +14,9 @@ using namespace std::chrono_literals;
 
 // How long a writer waits for another before the archive counts as locked too long.
 inline constexpr std::chrono::milliseconds kBusyTimeout = 10s;
-// Page size of a new archive: large enough that UPOs of a few kilobytes share pages instead of
-// leaving most of one each empty.
-inline constexpr int kNewArchivePageSize = 16384;
+// Page size of a new archive: each commit writes every page it changed whole, so small pages keep
+// recording cheap; UPOs are kept deflated, so several share a page.
+inline constexpr int kNewArchivePageSize = 4096;
 
 // Raises ArchiveError naming the file when it cannot be used.
 std::unique_ptr<Connection> OpenSqliteArchive(const std::string& file, OpenMode mode);

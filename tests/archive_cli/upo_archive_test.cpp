@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "app/upo_digest/sha256_hex.h"
+#include "archive/core/stored_bytes.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/gateway_answers.h"
 #include "tests/support/process_runner.h"
@@ -48,10 +49,13 @@ class UpoArchive : public testing::Test {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(archiveFile.c_str(), &db), SQLITE_OK);
     sqlite3_stmt* update = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "UPDATE upo SET bytes = ?1, sha256 = coalesce(?2, sha256)", -1, &update, nullptr),
+    ASSERT_EQ(sqlite3_prepare_v2(db, "UPDATE upo SET deflated = ?1, size = ?2, sha256 = coalesce(?3, sha256)", -1,
+                                 &update, nullptr),
               SQLITE_OK);
-    sqlite3_bind_blob(update, 1, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
-    if (sha256) sqlite3_bind_text(update, 2, sha256->c_str(), -1, SQLITE_TRANSIENT);
+    const std::string deflated = archive::Deflated(bytes);
+    sqlite3_bind_blob(update, 1, deflated.data(), static_cast<int>(deflated.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int64(update, 2, static_cast<sqlite3_int64>(bytes.size()));
+    if (sha256) sqlite3_bind_text(update, 3, sha256->c_str(), -1, SQLITE_TRANSIENT);
     EXPECT_EQ(sqlite3_step(update), SQLITE_DONE) << sqlite3_errmsg(db);
     sqlite3_finalize(update);
     sqlite3_close(db);

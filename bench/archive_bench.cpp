@@ -1,0 +1,223 @@
+// The archive's speed goals: what recording adds to a batch on the soap road, how fast
+// `list --nip` answers over 100,000 UPOs and how large their file is, and how many saved files
+// `import` takes a second.
+
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/core/headless_controls.h"
+#include "app/core/soap_command.h"
+#include "app/core/upo_form.h"
+#include "archive/core/archive.h"
+#include "archive/core/catalogue.h"
+#include "archive/core/recorder.h"
+#include "cli/archive_module.h"
+#include "tests/archive/ask_records.h"
+#include "tests/archive/receipt_samples.h"
+#include "tests/support/gateway_answers.h"
+#include "tests/support/local_gateway_settings.h"
+#include "tests/support/process_runner.h"
+#include "tests/support/sample_upo.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/test_gateway.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kBatch = 200;
+constexpr std::size_t kUpoSize = 3 * 1024;
+constexpr int kListedUpos = 100000;
+constexpr int kImportedFiles = 10000;
+constexpr int kFillCommitEvery = 1000;
+constexpr std::string_view kSampleRefId = "0f3a9c5e7d2b4a6c8e1f0a2b3c4d5e6f";
+
+std::unique_ptr<archive::Archive> OpenThroughModule(const std::string& file) {
+  return std::make_unique<archive::Archive>(
+      cli::OpenArchiveConnection({archive::ArchiveKind::SqliteFile, file}, archive::OpenMode::CreateIfMissing));
+}
+
+// The 3 KB sample UPO with a reference number of its own, so that every UPO of a run is new.
+std::string DistinctSampleUpo(std::size_t number) {
+  std::string upo = testgw::SampleUpo(kUpoSize);
+  std::string refId = std::to_string(number);
+  refId.insert(0, kSampleRefId.size() - refId.size(), '0');
+  upo.replace(upo.find(kSampleRefId), kSampleRefId.size(), refId);
+  return upo;
+}
+
+// A single-entry receipt of about 3 KB naming its own NIP.
+std::string ClientUpo(int number) {
+  const std::string refId = "REF-" + std::to_string(number);
+  std::string nip = std::to_string(1000000000 + number);
+  std::string upo = archivetest::ReceiptWith(refId, archivetest::Entry{.nip = nip});
+  const std::string remarks = "  <Uwagi>" + std::string(kUpoSize > upo.size() + 20 ? kUpoSize - upo.size() - 20 : 0, 'u') +
+                              "</Uwagi>\n";
+  upo.insert(upo.rfind("</Potwierdzenie>"), remarks);
+  return upo;
+}
+
+// The same batch of 200 asks on the soap road, each UPO new, recorded into an archive or not.
+void SoapBatch(benchmark::State& state, bool recorded) {
+  testgw::TestGateway gateway;
+  app::HeadlessControls controls;
+  app::UpoForm form(controls, testgw::LocalGatewaySettings(gateway.Url()));
+  testgw::TempFolder temp("archive-bench");
+  std::unique_ptr<archive::Archive> archive;
+  std::unique_ptr<archive::Recorder> recorder;
+  if (recorded) {
+    archive = OpenThroughModule(temp / "archive.sqlite");
+    recorder = std::make_unique<archive::Recorder>(*archive);
+  }
+  std::size_t upos = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<testgw::Reaction> reactions;
+    for (int i = 0; i < kBatch; ++i) {
+      reactions.push_back(testgw::Reaction::Reply(
+          testgw::HttpAnswer(200, "OK", {"Content-Type: text/xml; charset=utf-8"},
+                             testgw::RequestUpoResponseEnvelope(DistinctSampleUpo(++upos), 200, "Dokument przyjęty")),
+          true));
+    }
+    gateway.Enqueue(std::move(reactions));
+    state.ResumeTiming();
+    for (int i = 0; i < kBatch; ++i) {
+      const std::string refId = "REF-" + std::to_string(upos) + "-" + std::to_string(i);
+      controls.SetIdxText(refId);
+      app::RequestUpoSoap(form);
+      if (!controls.UpoReceived()) state.SkipWithError("no UPO");
+      if (recorder) {
+        const std::string bytes = form.XMLDocument1().FileBytes();
+        archive::AskRecord ask = archivetest::AskWithUpo(refId, bytes);
+        ask.statusOpis = controls.StatusOpisText();
+        recorder->Record(ask);
+      }
+    }
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kBatch);
+  state.counters["per_request_us"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * kBatch,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_SoapBatchWithoutArchive(benchmark::State& state) { SoapBatch(state, false); }
+void BM_SoapBatchRecorded(benchmark::State& state) { SoapBatch(state, true); }
+BENCHMARK(BM_SoapBatchWithoutArchive)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_SoapBatchRecorded)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+
+// 100,000 UPOs of 3 KB, one client each, made once for the process.
+struct FilledArchive {
+  FilledArchive() {
+    const auto archive = OpenThroughModule(file);
+    archive::Recorder recorder(*archive);
+    const auto now = std::chrono::system_clock::now();
+    for (int i = 0; i < kListedUpos; ++i) {
+      const std::string upo = ClientUpo(i);
+      upoBytes += upo.size();
+      recorder.Import(upo, now);
+      if ((i + 1) % kFillCommitEvery == 0) recorder.CommitImports();
+    }
+    recorder.CommitImports();
+  }
+  testgw::TempFolder temp{"archive-bench-list"};
+  std::string file = temp / "archive.sqlite";
+  std::size_t upoBytes = 0;
+
+  static FilledArchive& Get() {
+    static FilledArchive filled;
+    return filled;
+  }
+};
+
+// The library's own time: the filter through the loaded back end, as `list --nip` runs it.
+void BM_ListByNipIn100000(benchmark::State& state) {
+  FilledArchive& filled = FilledArchive::Get();
+  const auto archive = OpenThroughModule(filled.file);
+  int client = 0;
+  for (auto _ : state) {
+    archive::ListFilter filter;
+    filter.nip = std::to_string(1000000000 + (client = (client + 7919) % kListedUpos));
+    std::size_t found = 0;
+    archive::Catalogue(*archive).List(filter, [&](const archive::FilingSummary&) { ++found; });
+    if (found != 1) state.SkipWithError("not found");
+  }
+  state.counters["file_to_upo_bytes"] =
+      static_cast<double>(fs::file_size(filled.file)) / static_cast<double>(filled.upoBytes);
+}
+BENCHMARK(BM_ListByNipIn100000)->Unit(benchmark::kMicrosecond);
+
+// The whole tool: its CPU time (user and system) from start to exit, as the kernel counts it.
+void BM_ListByNipToolIn100000(benchmark::State& state) {
+  FilledArchive& filled = FilledArchive::Get();
+  const std::string nip = std::to_string(1000000000 + kListedUpos / 2);
+  for (auto _ : state) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::freopen("/dev/null", "w", stdout);
+      ::execl(UPO_ARCHIVE_PATH, "upo-archive", "--archive", filled.file.c_str(), "list", "--nip", nip.c_str(),
+              static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    int status = 0;
+    struct rusage usage {};
+    ::wait4(pid, &status, 0, &usage);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("upo-archive failed");
+    const double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                       static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    state.SetIterationTime(cpu);
+  }
+}
+BENCHMARK(BM_ListByNipToolIn100000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+
+// `upo-archive import` over a folder of 10,000 saved 3 KB UPOs, into a new archive each time.
+void BM_ImportTenThousandFiles(benchmark::State& state) {
+  testgw::TempFolder temp("archive-bench-import");
+  const fs::path folder = temp.Path() / "saved";
+  for (int i = 0; i < kImportedFiles; ++i) {
+    const fs::path file = folder / std::to_string(i / 1000) / (std::to_string(i) + ".xml");
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << DistinctSampleUpo(static_cast<std::size_t>(i) + 1);
+  }
+  int run = 0;
+  for (auto _ : state) {
+    const std::string archiveFile = temp / ("archive-" + std::to_string(++run) + ".sqlite");
+    const testproc::ProcessResult imported =
+        testproc::Run(UPO_ARCHIVE_PATH, {"--archive", archiveFile, "import", folder.string()}, std::chrono::minutes(5));
+    if (imported.exitCode != 0) state.SkipWithError(imported.err.c_str());
+  }
+  state.counters["files_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kImportedFiles,
+                                                     benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ImportTenThousandFiles)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+}  // namespace
+
+namespace {
+
+// Recording alone, without the network: what each ask costs the archive.
+void BM_RecordOneAsk(benchmark::State& state) {
+  testgw::TempFolder temp("archive-bench-record");
+  const auto archive = OpenThroughModule(temp / "archive.sqlite");
+  archive::Recorder recorder(*archive);
+  std::vector<std::string> upos;
+  for (int i = 0; i < 1000; ++i) upos.push_back(DistinctSampleUpo(static_cast<std::size_t>(i) + 1));
+  std::size_t next = 0;
+  for (auto _ : state) {
+    if (next == upos.size()) {
+      state.PauseTiming();
+      for (std::string& upo : upos) upo = DistinctSampleUpo(++next + 1000000);
+      next = 0;
+      state.ResumeTiming();
+    }
+    recorder.Record(archivetest::AskWithUpo("REF-" + std::to_string(next), upos[next]));
+    ++next;
+  }
+}
+BENCHMARK(BM_RecordOneAsk)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+}  // namespace

@@ -18,8 +18,8 @@ struct ReadUpo {
   std::optional<ReceiptColumns> columns;
 };
 
-ReadUpo Read(std::string_view bytes) {
-  ReadUpo upo{app::Sha256Hex(bytes), Deflated(bytes), std::nullopt};
+ReadUpo Read(std::string_view bytes, Deflater& deflater) {
+  ReadUpo upo{app::Sha256Hex(bytes), deflater.Deflate(bytes), std::nullopt};
   try {
     upo.columns = ReadReceiptColumns(bytes);
   } catch (const ArchiveError&) {
@@ -101,6 +101,7 @@ struct Recorder::Statements {
     return findFiling->Integer(0);
   }
 
+  Deflater deflater;
   std::unique_ptr<Statement> insertUpo, findUpo, insertDocument, setSignature, insertFiling, findFiling, holdsUpo,
       linkUpo, askedFiling, importedFiling, insertAsk;
 };
@@ -115,7 +116,7 @@ Recorder::~Recorder() {
 RecordedAsk Recorder::Record(const AskRecord& ask) {
   // Read before the transaction begins, so that other writers wait for as little as can be.
   std::optional<ReadUpo> upo;
-  if (ask.upoFileBytes) upo = Read(*ask.upoFileBytes);
+  if (ask.upoFileBytes) upo = Read(*ask.upoFileBytes, statements_->deflater);
   const std::int64_t askedAt = ToMillis(ask.askedAt);
   const std::string askedDay = DayOf(askedAt);
   Statements& s = *statements_;
@@ -162,7 +163,7 @@ RecordedAsk Recorder::Record(const AskRecord& ask) {
 ImportedUpo Recorder::Import(std::string_view upoFileBytes, std::chrono::system_clock::time_point now) {
   const ReceiptColumns columns = ReadReceiptColumns(upoFileBytes);
   if (!columns.refId) throw ArchiveError(FaultKind::Refused, std::string(texts::kNoRefIdInReceipt));
-  const ReadUpo upo{app::Sha256Hex(upoFileBytes), Deflated(upoFileBytes), columns};
+  const ReadUpo upo{app::Sha256Hex(upoFileBytes), statements_->deflater.Deflate(upoFileBytes), columns};
   const std::int64_t at = ToMillis(now);
   Statements& s = *statements_;
   if (!importOpen_) {

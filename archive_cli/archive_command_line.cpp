@@ -20,7 +20,8 @@ constexpr std::string_view kDigits = "0123456789";
 constexpr std::string_view kNipSeparators = "- ";
 
 std::string Day(const std::string& option, const std::string& text) {
-  if (text.size() != 10 || !archive::DayPrefix(text)) throw UsageError(option + " " + text + " is not a day (YYYY-MM-DD)");
+  if (text.size() != 10 || !archive::DayPrefix(text))
+    throw UsageError(option + " " + text + " is not a day (YYYY-MM-DD)");
   return text;
 }
 
@@ -50,22 +51,25 @@ ParsedArchiveCommand ParseArchiveCommandLine(int argc, char** argv) {
   app.get_formatter()->column_width(26);
   ArchiveCommand command;
   std::string archiveName;
-  auto* archiveOption = app.add_option("--archive", archiveName,
-                                       "the archive: a file, default or a postgresql:// URI (default: UPO_ARCHIVE, "
-                                       "then the configuration file, then default)")
-                            ->type_name("ARCHIVE");
+  auto* archiveOption =
+      app.add_option("--archive", archiveName,
+                     "the archive: a file, default or a postgresql:// URI (default: UPO_ARCHIVE, "
+                     "then the configuration file, then default)")
+          ->type_name("ARCHIVE");
 
   std::string nip, form, year, from, to, status;
   auto* list = app.add_subcommand("list", "one line a filing, newest first");
   auto* nipOption = list->add_option("--nip", nip, "filings whose receipt names this NIP");
-  auto* formOption = list->add_option("--form", form, "filings of a form code beginning with this (PIT-37, CIT)");
+  auto* formOption =
+      list->add_option("--form", form, "filings of a form code beginning with this (PIT-37, CIT)");
   auto* yearOption = list->add_option("--year", year, "filings for this tax year");
-  auto* fromOption = list->add_option("--from", from, "received (or, pending, last asked) on or after this day")
-                         ->type_name("DATE");
-  auto* toOption = list->add_option("--to", to, "received (or last asked) on or before this day")->type_name("DATE");
-  auto* statusOption =
-      list->add_option("--status", status, "received, pending or failed")
-          ->check(CLI::IsMember({"received", "pending", "failed"}));
+  auto* fromOption =
+      list->add_option("--from", from, "received (or, pending, last asked) on or after this day")
+          ->type_name("DATE");
+  auto* toOption =
+      list->add_option("--to", to, "received (or last asked) on or before this day")->type_name("DATE");
+  auto* statusOption = list->add_option("--status", status, "received, pending or failed")
+                           ->check(CLI::IsMember({"received", "pending", "failed"}));
   list->add_flag("--json", command.json, "one JSON object a line");
 
   std::string gateway, language;
@@ -78,8 +82,10 @@ ParsedArchiveCommand ParseArchiveCommandLine(int argc, char** argv) {
   CLI::Option* languageOptions[2] = {};
   int at = 0;
   for (CLI::App* picking : {show, pdf}) {
-    gatewayOptions[at] = picking->add_option("--gateway", gateway, "when several UPOs match: mf, test, unknown or a URL");
-    languageOptions[at++] = picking->add_option("--language", language, "when several UPOs match: pl, en or de");
+    gatewayOptions[at] =
+        picking->add_option("--gateway", gateway, "when several UPOs match: mf, test, unknown or a URL");
+    languageOptions[at++] =
+        picking->add_option("--language", language, "when several UPOs match: pl, en or de");
   }
 
   auto* import = app.add_subcommand("import", "saved UPO files, or folders of them searched recursively");
@@ -87,13 +93,16 @@ ParsedArchiveCommand ParseArchiveCommandLine(int argc, char** argv) {
 
   auto* verify = app.add_subcommand("verify", "checks the archive, every stored UPO's bytes and signature");
   verify->add_option("REFID", command.refIds, "only these filings' UPOs");
-  verify->add_option("--signer-ca", command.signerCaFile, "the signing certificate must lead to a root in this PEM file");
+  verify->add_option("--signer-ca", command.signerCaFile,
+                     "the signing certificate must lead to a root in this PEM file");
 
   std::string wait;
   auto* refresh = app.add_subcommand("refresh", "asks again for every pending filing");
-  auto* waitOption = refresh->add_option("--wait", wait, "ask again while still processing, for up to this long")
-                         ->type_name("DURATION");
-  refresh->add_option("--cafile", command.caFile, "trust the root certificates in this PEM file instead of the system's");
+  auto* waitOption =
+      refresh->add_option("--wait", wait, "ask again while still processing, for up to this long")
+          ->type_name("DURATION");
+  refresh->add_option("--cafile", command.caFile,
+                      "trust the root certificates in this PEM file instead of the system's");
 
   std::string by;
   auto* report = app.add_subcommand("report", "clients by month: received, pending and failed filings");
@@ -110,9 +119,10 @@ ParsedArchiveCommand ParseArchiveCommandLine(int argc, char** argv) {
   int before = 0;
   std::string purgeNip;
   auto* purge = app.add_subcommand("purge", "removes filings for good (secure_delete, then VACUUM)");
-  auto* beforeOption = purge->add_option("--before", before, "filings received (or last asked) before this year")
-                           ->type_name("YEAR")
-                           ->check(CLI::Range(1900, 9999));
+  auto* beforeOption =
+      purge->add_option("--before", before, "filings received (or last asked) before this year")
+          ->type_name("YEAR")
+          ->check(CLI::Range(1900, 9999));
   auto* purgeNipOption = purge->add_option("--nip", purgeNip, "filings whose receipt names this NIP");
   app.footer(
       "DURATION: a number of seconds, or a number followed by s, m or h (90s, 15m).\n"

@@ -26,9 +26,9 @@ struct ArchiveCommand {
   std::vector<std::string> refIds;     // show, pdf (one), verify
   std::optional<std::string> gateway;  // show, pdf
   std::optional<std::string> language;
-  std::string out;                  // pdf: the PDF; backup: the copy
-  std::vector<std::string> paths;   // import
-  std::string signerCaFile;         // verify
+  std::string out;                                // pdf: the PDF; backup: the copy
+  std::vector<std::string> paths;                 // import
+  std::string signerCaFile;                       // verify
   std::optional<std::chrono::milliseconds> wait;  // refresh
   std::string caFile;                             // refresh
   ReportFormat reportFormat = ReportFormat::Text;

@@ -12,9 +12,12 @@ namespace archivecli {
 int ListFilings(archive::Archive& archive, const ArchiveCommand& command, std::ostream& out);
 int ShowUpo(archive::Archive& archive, const ArchiveCommand& command, std::ostream& out, std::ostream& err);
 int WriteUpoPdf(archive::Archive& archive, const ArchiveCommand& command, std::ostream& err);
-int ImportFiles(archive::Archive& archive, const ArchiveCommand& command, std::ostream& out, std::ostream& err);
-int VerifyArchive(archive::Archive& archive, const ArchiveCommand& command, std::ostream& out, std::ostream& err);
-int RefreshPending(archive::Archive& archive, const ArchiveCommand& command, std::ostream& out, std::ostream& err);
+int ImportFiles(archive::Archive& archive, const ArchiveCommand& command, std::ostream& out,
+                std::ostream& err);
+int VerifyArchive(archive::Archive& archive, const ArchiveCommand& command, std::ostream& out,
+                  std::ostream& err);
+int RefreshPending(archive::Archive& archive, const ArchiveCommand& command, std::ostream& out,
+                   std::ostream& err);
 int ReportByNipAndMonth(archive::Archive& archive, const ArchiveCommand& command, std::ostream& out);
 int BackUp(archive::Archive& archive, const ArchiveCommand& command, std::ostream& out);
 int PurgeFilings(archive::Archive& archive, const ArchiveCommand& command, std::ostream& out);

@@ -18,7 +18,8 @@ constexpr std::size_t kImportBatch = 500;
 
 // Every regular file named, or found below a folder named, in a stable order; links to folders
 // are not followed.
-std::vector<std::string> FilesUnder(const std::vector<std::string>& paths, std::vector<std::string>& unreadable) {
+std::vector<std::string> FilesUnder(const std::vector<std::string>& paths,
+                                    std::vector<std::string>& unreadable) {
   std::vector<std::string> files;
   for (const std::string& path : paths) {
     std::error_code error;
@@ -41,7 +42,8 @@ std::vector<std::string> FilesUnder(const std::vector<std::string>& paths, std::
 
 }  // namespace
 
-int ImportFiles(archive::Archive& archive, const ArchiveCommand& command, std::ostream& out, std::ostream& err) {
+int ImportFiles(archive::Archive& archive, const ArchiveCommand& command, std::ostream& out,
+                std::ostream& err) {
   std::vector<std::string> unreadable;
   const std::vector<std::string> files = FilesUnder(command.paths, unreadable);
   for (const std::string& problem : unreadable) err << kToolName << ": cannot read " << problem << '\n';

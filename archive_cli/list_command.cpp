@@ -14,8 +14,8 @@ constexpr std::string_view kNone = "-";
 void WriteForPeople(const archive::FilingSummary& filing, std::ostream& out) {
   out << filing.refId << '\t' << filing.gateway << '\t' << archive::StatusWord(filing.status) << '\t'
       << (filing.askedAt ? archive::IsoUtc(*filing.askedAt) : std::string(kNone)) << '\t'
-      << filing.gatewayStatus.value_or(std::string(kNone)) << '\t' << filing.statusOpis.value_or(std::string(kNone))
-      << '\t';
+      << filing.gatewayStatus.value_or(std::string(kNone)) << '\t'
+      << filing.statusOpis.value_or(std::string(kNone)) << '\t';
   bool first = true;
   for (const archive::ReceiptDocument& document : filing.documents) {
     if (!document.nip) continue;

@@ -43,7 +43,8 @@ std::optional<cli::FetchOptions> OptionsFor(const AskedAs& askedAs, const Archiv
 
 }  // namespace
 
-int RefreshPending(archive::Archive& archive, const ArchiveCommand& command, std::ostream& out, std::ostream& err) {
+int RefreshPending(archive::Archive& archive, const ArchiveCommand& command, std::ostream& out,
+                   std::ostream& err) {
   const std::unique_ptr<archive::Lock> lock = archive.Db().TryLock(kRefreshLock);
   if (!lock) {
     err << kToolName << ": another refresh of " << archive.Name() << " is running; nothing asked\n";

@@ -28,11 +28,12 @@ int ReportByNipAndMonth(archive::Archive& archive, const ArchiveCommand& command
   for (const archive::ReportRow& row : rows) {
     switch (command.reportFormat) {
       case ReportFormat::Json: {
-        nlohmann::ordered_json line{{"nip", row.nip.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(row.nip)},
-                                    {"month", row.month},
-                                    {"received", row.received},
-                                    {"pending", row.pending},
-                                    {"failed", row.failed}};
+        nlohmann::ordered_json line{
+            {"nip", row.nip.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(row.nip)},
+            {"month", row.month},
+            {"received", row.received},
+            {"pending", row.pending},
+            {"failed", row.failed}};
         out << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
         break;
       }

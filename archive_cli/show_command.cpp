@@ -12,10 +12,11 @@ namespace {
 std::optional<archive::StoredUpo> ChosenUpo(archive::Archive& archive, const ArchiveCommand& command,
                                             std::ostream& err) {
   const std::string& refId = command.refIds.front();
-  std::vector<archive::StoredUpo> found = archive::Catalogue(archive).FindUpos(refId, command.gateway, command.language);
+  std::vector<archive::StoredUpo> found =
+      archive::Catalogue(archive).FindUpos(refId, command.gateway, command.language);
   if (found.empty()) {
-    err << kToolName << ": " << refId << ": no UPO archived" << (command.gateway || command.language ? " that matches" : "")
-        << '\n';
+    err << kToolName << ": " << refId << ": no UPO archived"
+        << (command.gateway || command.language ? " that matches" : "") << '\n';
     return std::nullopt;
   }
   if (found.size() > 1) {

@@ -11,7 +11,8 @@
 
 namespace archivecli {
 
-int VerifyArchive(archive::Archive& archive, const ArchiveCommand& command, std::ostream& out, std::ostream& err) {
+int VerifyArchive(archive::Archive& archive, const ArchiveCommand& command, std::ostream& out,
+                  std::ostream& err) {
   std::optional<cli::VerifyModule> check;
   try {
     check.emplace(command.signerCaFile);
@@ -37,7 +38,8 @@ int VerifyArchive(archive::Archive& archive, const ArchiveCommand& command, std:
     }
     const app::SignatureVerdict verdict = cli::CheckSignature(*check, upo.bytes);
     if (!verdict.valid) {
-      err << kToolName << ": " << upo.refId << " (" << upo.gateway << "): " << cli::SignatureSentence(verdict) << '\n';
+      err << kToolName << ": " << upo.refId << " (" << upo.gateway << "): " << cli::SignatureSentence(verdict)
+          << '\n';
       ++failures;
     }
     verdicts.emplace_back(upo.sha256, archive::SignatureRecord{verdict.valid, verdict.signer, verdict.error,
@@ -50,8 +52,8 @@ int VerifyArchive(archive::Archive& archive, const ArchiveCommand& command, std:
       ++failures;
     }
   }
-  out << "checked " << checked << " UPOs: " << (failures == 0 ? "all sound" : std::to_string(failures) + " failures")
-      << '\n';
+  out << "checked " << checked
+      << " UPOs: " << (failures == 0 ? "all sound" : std::to_string(failures) + " failures") << '\n';
   return failures == 0 ? kExitDone : kExitFailed;
 }
 

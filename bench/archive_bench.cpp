@@ -38,8 +38,8 @@ constexpr int kFillCommitEvery = 1000;
 constexpr std::string_view kSampleRefId = "0f3a9c5e7d2b4a6c8e1f0a2b3c4d5e6f";
 
 std::unique_ptr<archive::Archive> OpenThroughModule(const std::string& file) {
-  return std::make_unique<archive::Archive>(
-      cli::OpenArchiveConnection({archive::ArchiveKind::SqliteFile, file}, archive::OpenMode::CreateIfMissing));
+  return std::make_unique<archive::Archive>(cli::OpenArchiveConnection(
+      {archive::ArchiveKind::SqliteFile, file}, archive::OpenMode::CreateIfMissing));
 }
 
 // The 3 KB sample UPO with a reference number of its own, so that every UPO of a run is new.
@@ -56,7 +56,8 @@ std::string ClientUpo(int number) {
   const std::string refId = "REF-" + std::to_string(number);
   std::string nip = std::to_string(1000000000 + number);
   std::string upo = archivetest::ReceiptWith(refId, archivetest::Entry{.nip = nip});
-  const std::string remarks = "  <Uwagi>" + std::string(kUpoSize > upo.size() + 20 ? kUpoSize - upo.size() - 20 : 0, 'u') +
+  const std::string remarks = "  <Uwagi>" +
+                              std::string(kUpoSize > upo.size() + 20 ? kUpoSize - upo.size() - 20 : 0, 'u') +
                               "</Uwagi>\n";
   upo.insert(upo.rfind("</Potwierdzenie>"), remarks);
   return upo;
@@ -80,8 +81,9 @@ void SoapBatch(benchmark::State& state, bool recorded) {
     std::vector<testgw::Reaction> reactions;
     for (int i = 0; i < kBatch; ++i) {
       reactions.push_back(testgw::Reaction::Reply(
-          testgw::HttpAnswer(200, "OK", {"Content-Type: text/xml; charset=utf-8"},
-                             testgw::RequestUpoResponseEnvelope(DistinctSampleUpo(++upos), 200, "Dokument przyjęty")),
+          testgw::HttpAnswer(
+              200, "OK", {"Content-Type: text/xml; charset=utf-8"},
+              testgw::RequestUpoResponseEnvelope(DistinctSampleUpo(++upos), 200, "Dokument przyjęty")),
           true));
     }
     gateway.Enqueue(std::move(reactions));
@@ -186,8 +188,8 @@ void BM_ImportTenThousandFiles(benchmark::State& state) {
   int run = 0;
   for (auto _ : state) {
     const std::string archiveFile = temp / ("archive-" + std::to_string(++run) + ".sqlite");
-    const testproc::ProcessResult imported =
-        testproc::Run(UPO_ARCHIVE_PATH, {"--archive", archiveFile, "import", folder.string()}, std::chrono::minutes(5));
+    const testproc::ProcessResult imported = testproc::Run(
+        UPO_ARCHIVE_PATH, {"--archive", archiveFile, "import", folder.string()}, std::chrono::minutes(5));
     if (imported.exitCode != 0) state.SkipWithError(imported.err.c_str());
   }
   state.counters["files_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kImportedFiles,

@@ -115,7 +115,9 @@ class LoadedConnection final : public archive::Connection {
     Check(Table().integrityProblems(connection_, collect, &problems, &fault_), fault_);
     return problems;
   }
-  void Backup(const std::string& file) override { Check(Table().backup(connection_, file.c_str(), &fault_), fault_); }
+  void Backup(const std::string& file) override {
+    Check(Table().backup(connection_, file.c_str(), &fault_), fault_);
+  }
   std::unique_ptr<archive::Lock> TryLock(std::string_view purpose) override {
     abi::Lock* lock = nullptr;
     Check(Table().tryLock(connection_, std::string(purpose).c_str(), &lock, &fault_), fault_);
@@ -140,11 +142,13 @@ SharedBackend LoadSqliteBackend() {
 
 }  // namespace
 
-std::unique_ptr<archive::Connection> OpenArchiveConnection(const archive::ArchiveName& name, archive::OpenMode mode) {
+std::unique_ptr<archive::Connection> OpenArchiveConnection(const archive::ArchiveName& name,
+                                                           archive::OpenMode mode) {
   if (name.kind == archive::ArchiveKind::Postgresql) {
     throw ArchiveError(archive::FaultKind::Refused, "a PostgreSQL archive cannot be used by this build yet");
   }
-  if (name.kind == archive::ArchiveKind::Off) throw ArchiveError(archive::FaultKind::Refused, "no archive named");
+  if (name.kind == archive::ArchiveKind::Off)
+    throw ArchiveError(archive::FaultKind::Refused, "no archive named");
   const SharedBackend backend = LoadSqliteBackend();
   abi::Fault fault{};
   abi::Connection* connection = backend->table->open(name.target.c_str(), static_cast<int>(mode), &fault);

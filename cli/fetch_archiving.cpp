@@ -14,7 +14,8 @@ namespace {
 
 constexpr std::string_view kOff = "off";
 
-archive::AskRecord AskOf(const FetchResult& result, const FetchOptions& options, std::string_view upoFileBytes) {
+archive::AskRecord AskOf(const FetchResult& result, const FetchOptions& options,
+                         std::string_view upoFileBytes) {
   archive::AskRecord ask;
   ask.refId = result.refId;
   ask.road = result.road == Road::Soap ? "soap" : "rio";
@@ -39,10 +40,12 @@ archive::ArchiveName FetchArchiveName(const FetchOptions& options, const archive
   return archive::ChooseArchive(options.archive, kOff, environment);
 }
 
-FetchArchiving::FetchArchiving(const archive::ArchiveName& name, const FetchOptions& options, std::ostream& err)
+FetchArchiving::FetchArchiving(const archive::ArchiveName& name, const FetchOptions& options,
+                               std::ostream& err)
     : options_(options),
       err_(err),
-      opened_(std::make_unique<archive::Archive>(OpenArchiveConnection(name, archive::OpenMode::CreateIfMissing))),
+      opened_(std::make_unique<archive::Archive>(
+          OpenArchiveConnection(name, archive::OpenMode::CreateIfMissing))),
       recorder_(std::make_unique<archive::Recorder>(*opened_)) {}
 
 FetchArchiving::FetchArchiving(archive::Archive& archive, const FetchOptions& options, std::ostream& err)

@@ -181,7 +181,8 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
       app.add_flag(std::string(kVerifyFileOption), verifyFileGiven,
                    "FILE...: check the signatures of these saved UPO files (every argument after it is one)");
   auto* archiveOption =
-      app.add_option("--archive", archive, "record every ask, with its UPO, into this archive: a file, default or off")
+      app.add_option("--archive", archive,
+                     "record every ask, with its UPO, into this archive: a file, default or off")
           ->type_name("ARCHIVE");
   app.add_option("REFID", options.refIds, "reference numbers of earlier filings");
   fromFileOption->excludes("REFID");

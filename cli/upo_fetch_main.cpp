@@ -64,7 +64,8 @@ int FetchAll(const cli::FetchOptions& options) {
           [&](const std::string& refId) {
             createFailureNotice.SetRefId(refId);
             cli::FetchResult result = session->Fetch(refId);
-            if (archiving) archiving->Record(result, result.upoReceived ? session->UpoFileBytes() : std::string());
+            if (archiving)
+              archiving->Record(result, result.upoReceived ? session->UpoFileBytes() : std::string());
             return result;
           },
       .report =

@@ -2,13 +2,13 @@
 
 #include <cairo-pdf.h>
 
+#include "app/upo_digest/sha256_hex.h"
 #include "app/upo_document/replacing_file.h"
 #include "app/upo_pdf/page_composer.h"
 #include "app/upo_pdf/page_geometry.h"
 #include "app/upo_pdf/pdf_handles.h"
 #include "app/upo_pdf/printed_items.h"
 #include "app/upo_pdf/receipt_content.h"
-#include "app/upo_digest/sha256_hex.h"
 #include "app/upo_pdf/upo_pdf_texts.h"
 #include "gateway/base/errors.h"
 #include "gateway/xml/xml_parse.h"

@@ -67,21 +67,28 @@ const Backend kBackend{
       return made.release();
     },
     .finalize = [](Statement* statement) { const std::unique_ptr<Statement> finalized(statement); },
-    .bindNull = [](Statement* statement, int index, Fault* fault) {
-      return Guarded(fault, [&] { return statement->held->BindNull(index), kDone; });
-    },
-    .bindInteger = [](Statement* statement, int index, std::int64_t value, Fault* fault) {
-      return Guarded(fault, [&] { return statement->held->BindInteger(index, value), kDone; });
-    },
-    .bindText = [](Statement* statement, int index, const char* text, std::size_t size, Fault* fault) {
-      return Guarded(fault, [&] { return statement->held->BindText(index, std::string_view(text, size)), kDone; });
-    },
-    .bindBlob = [](Statement* statement, int index, const char* bytes, std::size_t size, Fault* fault) {
-      return Guarded(fault, [&] { return statement->held->BindBlob(index, std::string_view(bytes, size)), kDone; });
-    },
-    .step = [](Statement* statement, Fault* fault) {
-      return Guarded(fault, [&] { return statement->held->Step() ? kRow : kDone; });
-    },
+    .bindNull =
+        [](Statement* statement, int index, Fault* fault) {
+          return Guarded(fault, [&] { return statement->held->BindNull(index), kDone; });
+        },
+    .bindInteger =
+        [](Statement* statement, int index, std::int64_t value, Fault* fault) {
+          return Guarded(fault, [&] { return statement->held->BindInteger(index, value), kDone; });
+        },
+    .bindText =
+        [](Statement* statement, int index, const char* text, std::size_t size, Fault* fault) {
+          return Guarded(
+              fault, [&] { return statement->held->BindText(index, std::string_view(text, size)), kDone; });
+        },
+    .bindBlob =
+        [](Statement* statement, int index, const char* bytes, std::size_t size, Fault* fault) {
+          return Guarded(
+              fault, [&] { return statement->held->BindBlob(index, std::string_view(bytes, size)), kDone; });
+        },
+    .step =
+        [](Statement* statement, Fault* fault) {
+          return Guarded(fault, [&] { return statement->held->Step() ? kRow : kDone; });
+        },
     .reset = [](Statement* statement) { statement->held->Reset(); },
     .isNull = [](const Statement* statement, int column) { return statement->held->IsNull(column) ? 1 : 0; },
     .integer = [](const Statement* statement, int column) { return statement->held->Integer(column); },
@@ -89,31 +96,40 @@ const Backend kBackend{
                std::size_t* size) { Give(text, size, statement->held->Text(column)); },
     .blob = [](const Statement* statement, int column, const char** bytes,
                std::size_t* size) { Give(bytes, size, statement->held->Blob(column)); },
-    .execute = [](Connection* connection, const char* sql, std::size_t size, Fault* fault) {
-      return Guarded(fault, [&] { return connection->held->Execute(std::string_view(sql, size)), kDone; });
-    },
-    .beginWrite = [](Connection* connection,
-                     Fault* fault) { return Guarded(fault, [&] { return connection->held->BeginWrite(), kDone; }); },
+    .execute =
+        [](Connection* connection, const char* sql, std::size_t size, Fault* fault) {
+          return Guarded(fault,
+                         [&] { return connection->held->Execute(std::string_view(sql, size)), kDone; });
+        },
+    .beginWrite =
+        [](Connection* connection, Fault* fault) {
+          return Guarded(fault, [&] { return connection->held->BeginWrite(), kDone; });
+        },
     .commit = [](Connection* connection,
                  Fault* fault) { return Guarded(fault, [&] { return connection->held->Commit(), kDone; }); },
     .rollback = [](Connection* connection) { connection->held->Rollback(); },
-    .integrityProblems = [](Connection* connection, ProblemSink sink, void* context, Fault* fault) {
-      return Guarded(fault, [&] {
-        for (const std::string& problem : connection->held->IntegrityProblems()) {
-          sink(context, problem.data(), problem.size());
-        }
-        return kDone;
-      });
-    },
-    .backup = [](Connection* connection, const char* file,
-                 Fault* fault) { return Guarded(fault, [&] { return connection->held->Backup(file), kDone; }); },
-    .tryLock = [](Connection* connection, const char* purpose, Lock** lock, Fault* fault) {
-      *lock = nullptr;
-      return Guarded(fault, [&] {
-        if (auto held = connection->held->TryLock(purpose)) *lock = std::make_unique<Lock>(Lock{std::move(held)}).release();
-        return kDone;
-      });
-    },
+    .integrityProblems =
+        [](Connection* connection, ProblemSink sink, void* context, Fault* fault) {
+          return Guarded(fault, [&] {
+            for (const std::string& problem : connection->held->IntegrityProblems()) {
+              sink(context, problem.data(), problem.size());
+            }
+            return kDone;
+          });
+        },
+    .backup =
+        [](Connection* connection, const char* file, Fault* fault) {
+          return Guarded(fault, [&] { return connection->held->Backup(file), kDone; });
+        },
+    .tryLock =
+        [](Connection* connection, const char* purpose, Lock** lock, Fault* fault) {
+          *lock = nullptr;
+          return Guarded(fault, [&] {
+            if (auto held = connection->held->TryLock(purpose))
+              *lock = std::make_unique<Lock>(Lock{std::move(held)}).release();
+            return kDone;
+          });
+        },
     .unlock = [](Lock* lock) { const std::unique_ptr<Lock> released(lock); },
 };
 

@@ -44,7 +44,8 @@ int ReadVersion(Connection& db) {
     return 0;
   }
   const std::unique_ptr<Statement> version = db.Prepare("SELECT version FROM archive_schema");
-  if (!version->Step()) throw ArchiveError(FaultKind::Corrupt, db.Name() + " " + std::string(texts::kNotAnArchive));
+  if (!version->Step())
+    throw ArchiveError(FaultKind::Corrupt, db.Name() + " " + std::string(texts::kNotAnArchive));
   return static_cast<int>(version->Integer(0));
 }
 
@@ -72,8 +73,9 @@ Archive::Archive(std::unique_ptr<Connection> connection, std::span<const SchemaS
   for (const SchemaStep& step : steps) {
     const int found = ReadVersion(db);
     if (found > latest) {
-      throw ArchiveError(FaultKind::Refused,
-                         db.Name() + " " + Filled(texts::kNewerArchive, std::to_string(found), std::to_string(latest)));
+      throw ArchiveError(
+          FaultKind::Refused,
+          db.Name() + " " + Filled(texts::kNewerArchive, std::to_string(found), std::to_string(latest)));
     }
     if (found >= step.toVersion) continue;
     if (found > 0 && !backedUp && db.SqlDialect() == Dialect::Sqlite) {
@@ -87,9 +89,9 @@ Archive::Archive(std::unique_ptr<Connection> connection, std::span<const SchemaS
       db.Commit();
     } catch (const ArchiveError& error) {
       db.Rollback();
-      throw ArchiveError(error.Kind(), db.Name() + " " +
-                                           Filled(texts::kMigrationFailed, std::to_string(step.toVersion)) +
-                                           error.what());
+      throw ArchiveError(
+          error.Kind(),
+          db.Name() + " " + Filled(texts::kMigrationFailed, std::to_string(step.toVersion)) + error.what());
     } catch (...) {
       db.Rollback();
       throw;
@@ -97,8 +99,9 @@ Archive::Archive(std::unique_ptr<Connection> connection, std::span<const SchemaS
   }
   const int found = ReadVersion(db);
   if (found > latest) {
-    throw ArchiveError(FaultKind::Refused,
-                       db.Name() + " " + Filled(texts::kNewerArchive, std::to_string(found), std::to_string(latest)));
+    throw ArchiveError(
+        FaultKind::Refused,
+        db.Name() + " " + Filled(texts::kNewerArchive, std::to_string(found), std::to_string(latest)));
   }
 }
 

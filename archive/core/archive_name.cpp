@@ -83,7 +83,8 @@ std::optional<std::string> ConfiguredArchive(const Environment& environment) {
     content.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
   }
   ::close(fd);
-  if (!statusRead || !S_ISREG(status.st_mode)) throw ArchiveError(FaultKind::Refused, path + ": not a regular file");
+  if (!statusRead || !S_ISREG(status.st_mode))
+    throw ArchiveError(FaultKind::Refused, path + ": not a regular file");
   if ((status.st_mode & kWritableByOthers) != 0) {
     throw ArchiveError(FaultKind::Refused, path + ": others can write it, so it is not used");
   }

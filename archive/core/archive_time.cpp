@@ -28,7 +28,8 @@ std::string IsoUtc(std::int64_t millis) {
   std::string iso(text);
   const auto fraction = millis % kMillisPerSecond;
   if (fraction != 0) {
-    std::snprintf(text, sizeof text, ".%03ld", static_cast<long>(fraction < 0 ? fraction + kMillisPerSecond : fraction));
+    std::snprintf(text, sizeof text, ".%03ld",
+                  static_cast<long>(fraction < 0 ? fraction + kMillisPerSecond : fraction));
     iso.insert(iso.size() - 1, text);
   }
   return iso;

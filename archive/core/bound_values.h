@@ -16,14 +16,18 @@ struct Bytes {
   std::string_view bytes;
 };
 
-inline void BindOne(Statement& statement, int index, std::string_view text) { statement.BindText(index, text); }
-inline void BindOne(Statement& statement, int index, const std::string& text) { statement.BindText(index, text); }
+inline void BindOne(Statement& statement, int index, std::string_view text) {
+  statement.BindText(index, text);
+}
+inline void BindOne(Statement& statement, int index, const std::string& text) {
+  statement.BindText(index, text);
+}
 inline void BindOne(Statement& statement, int index, const char* text) { statement.BindText(index, text); }
 inline void BindOne(Statement& statement, int index, Bytes blob) { statement.BindBlob(index, blob.bytes); }
 inline void BindOne(Statement& statement, int index, std::nullopt_t) { statement.BindNull(index); }
 
 template <typename Number>
-  requires std::is_integral_v<Number>
+requires std::is_integral_v<Number>
 void BindOne(Statement& statement, int index, Number number) {
   statement.BindInteger(index, static_cast<std::int64_t>(number));
 }

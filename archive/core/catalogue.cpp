@@ -31,7 +31,9 @@ std::string ListSql(const ListFilter& filter) {
   if (filter.from) sql += " AND f.filed_on >= ?";
   if (filter.to) sql += " AND f.filed_on <= ?";
   if (filter.nip || filter.form || filter.year) {
-    sql += " AND f.id IN (SELECT fu.filing_id FROM filing_upo fu JOIN document d ON d.upo_id = fu.upo_id WHERE 1 = 1";
+    sql +=
+        " AND f.id IN (SELECT fu.filing_id FROM filing_upo fu JOIN document d ON d.upo_id = fu.upo_id WHERE "
+        "1 = 1";
     if (filter.nip) sql += " AND d.nip = ?";
     if (filter.form) sql += " AND d.form LIKE ? ESCAPE '\\'";
     if (filter.year) sql += " AND d.year = ?";
@@ -56,11 +58,10 @@ std::vector<ReceiptDocument> DocumentsOf(Statement& documents, std::int64_t upoI
   std::vector<ReceiptDocument> found;
   Bound(documents, upoId);
   while (documents.Step()) {
-    found.push_back(ReceiptDocument{OptionalText(documents, 0), OptionalText(documents, 1),
-                                    OptionalText(documents, 2), OptionalText(documents, 3),
-                                    OptionalText(documents, 4), OptionalText(documents, 5),
-                                    OptionalText(documents, 6), OptionalText(documents, 7),
-                                    OptionalText(documents, 8)});
+    found.push_back(
+        ReceiptDocument{OptionalText(documents, 0), OptionalText(documents, 1), OptionalText(documents, 2),
+                        OptionalText(documents, 3), OptionalText(documents, 4), OptionalText(documents, 5),
+                        OptionalText(documents, 6), OptionalText(documents, 7), OptionalText(documents, 8)});
   }
   documents.Reset();
   return found;
@@ -101,8 +102,8 @@ void Catalogue::List(const ListFilter& filter, const std::function<void(const Fi
       const std::optional<std::int64_t> upoId = OptionalInteger(*list, 8);
       filing.sha256 = OptionalText(*list, 9);
       if (!list->IsNull(10)) {
-        filing.signature = SignatureRecord{list->Integer(10) != 0, OptionalText(*list, 11), OptionalText(*list, 12),
-                                           list->Integer(13) != 0};
+        filing.signature = SignatureRecord{list->Integer(10) != 0, OptionalText(*list, 11),
+                                           OptionalText(*list, 12), list->Integer(13) != 0};
       }
       page.emplace_back(std::move(filing), upoId);
     }
@@ -115,7 +116,8 @@ void Catalogue::List(const ListFilter& filter, const std::function<void(const Fi
   }
 }
 
-std::vector<StoredUpo> Catalogue::FindUpos(const std::string& refId, const std::optional<std::string>& gateway,
+std::vector<StoredUpo> Catalogue::FindUpos(const std::string& refId,
+                                           const std::optional<std::string>& gateway,
                                            const std::optional<std::string>& language) {
   const std::unique_ptr<Statement> find = archive_.Db().Prepare(
       "SELECT f.ref_id, f.gateway, fu.language, u.sha256, u.size, u.deflated FROM filing f "
@@ -128,7 +130,8 @@ std::vector<StoredUpo> Catalogue::FindUpos(const std::string& refId, const std::
   return found;
 }
 
-void Catalogue::EachUpo(const std::vector<std::string>& refIds, const std::function<void(const StoredUpo&)>& each) {
+void Catalogue::EachUpo(const std::vector<std::string>& refIds,
+                        const std::function<void(const StoredUpo&)>& each) {
   Connection& db = archive_.Db();
   // One UPO a statement: a collective one may be large, and no read stays open while it is checked.
   const std::unique_ptr<Statement> next = db.Prepare(

@@ -72,7 +72,8 @@ void ReadDocumentItems(const xmlNode& parent, ReceiptDocument& document) {
     for (const NamedField& named : kDocumentFields) {
       if (Chars(child->name) != named.element || document.*named.field) continue;
       document.*named.field = OwnText(*child);
-      if (named.field == &ReceiptDocument::form) document.systemCode = AttributeText(*child, kSystemCodeAttribute);
+      if (named.field == &ReceiptDocument::form)
+        document.systemCode = AttributeText(*child, kSystemCodeAttribute);
     }
   }
 }
@@ -111,7 +112,8 @@ ReceiptColumns ReadReceiptColumns(std::string_view upoFileBytes) {
     if (!IsElement(child)) continue;
     const std::string_view name = Chars(child->name);
     if (name == "NumerReferencyjny" && !columns.refId) columns.refId = OwnText(*child);
-    if (name == "NazwaPodmiotuPrzyjmujacego" && !columns.receivingEntity) columns.receivingEntity = OwnText(*child);
+    if (name == "NazwaPodmiotuPrzyjmujacego" && !columns.receivingEntity)
+      columns.receivingEntity = OwnText(*child);
     if (name == "StempelCzasu" && !columns.timeStamp) columns.timeStamp = OwnText(*child);
     if (name == kEntryElement) ReadDocumentItems(*child, columns.documents.emplace_back());
   }

@@ -48,11 +48,11 @@ struct Recorder::Statements {
         insertDocument(db.Prepare(
             "INSERT INTO document (upo_id, position, nip, form, system_code, year, purpose, document_ref_id, "
             "received_at, office_code, office_name) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")),
-        setSignature(db.Prepare(
-            "UPDATE upo SET signature_valid = ?, signer = ?, signature_error = ?, trust_checked = ? WHERE id = ?")),
-        insertFiling(db.Prepare(
-            "INSERT INTO filing (gateway, ref_id, status, changed_at, filed_on) VALUES (?, ?, 'failed', ?, ?) "
-            "ON CONFLICT (gateway, ref_id) DO NOTHING RETURNING id")),
+        setSignature(db.Prepare("UPDATE upo SET signature_valid = ?, signer = ?, signature_error = ?, "
+                                "trust_checked = ? WHERE id = ?")),
+        insertFiling(db.Prepare("INSERT INTO filing (gateway, ref_id, status, changed_at, filed_on) VALUES "
+                                "(?, ?, 'failed', ?, ?) "
+                                "ON CONFLICT (gateway, ref_id) DO NOTHING RETURNING id")),
         findFiling(db.Prepare("SELECT id FROM filing WHERE gateway = ? AND ref_id = ?")),
         holdsUpo(db.Prepare("SELECT count(*) FROM filing_upo WHERE filing_id = ?")),
         linkUpo(db.Prepare(
@@ -61,8 +61,8 @@ struct Recorder::Statements {
         askedFiling(db.Prepare(
             "UPDATE filing SET status = ?, road = ?, language = ?, asked_at = ?, gateway_status = ?, "
             "status_opis = ?, changed_at = ?, filed_on = COALESCE(?, filed_on) WHERE id = ?")),
-        importedFiling(db.Prepare(
-            "UPDATE filing SET status = 'received', changed_at = ?, filed_on = COALESCE(?, filed_on) WHERE id = ?")),
+        importedFiling(db.Prepare("UPDATE filing SET status = 'received', changed_at = ?, filed_on = "
+                                  "COALESCE(?, filed_on) WHERE id = ?")),
         insertAsk(db.Prepare(
             "INSERT INTO ask (filing_id, asked_at, road, language, gateway_status, status_opis, failure, "
             "worth_asking_again, retry_after_seconds, upo_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")) {}
@@ -71,8 +71,8 @@ struct Recorder::Statements {
   std::int64_t StoreUpo(std::string_view bytes, const ReadUpo& upo, bool& added) {
     const std::optional<std::string> noText;
     const ReceiptColumns* columns = upo.columns ? &*upo.columns : nullptr;
-    Bound(*insertUpo, upo.sha256, bytes.size(), Bytes{upo.deflated}, columns ? columns->receivingEntity : noText,
-          columns ? columns->timeStamp : noText);
+    Bound(*insertUpo, upo.sha256, bytes.size(), Bytes{upo.deflated},
+          columns ? columns->receivingEntity : noText, columns ? columns->timeStamp : noText);
     added = insertUpo->Step();
     if (!added) {
       Bound(*findUpo, upo.sha256).Step();
@@ -102,8 +102,8 @@ struct Recorder::Statements {
   }
 
   Deflater deflater;
-  std::unique_ptr<Statement> insertUpo, findUpo, insertDocument, setSignature, insertFiling, findFiling, holdsUpo,
-      linkUpo, askedFiling, importedFiling, insertAsk;
+  std::unique_ptr<Statement> insertUpo, findUpo, insertDocument, setSignature, insertFiling, findFiling,
+      holdsUpo, linkUpo, askedFiling, importedFiling, insertAsk;
 };
 
 Recorder::Recorder(Archive& archive)
@@ -143,8 +143,8 @@ RecordedAsk Recorder::Record(const AskRecord& ask) {
     std::optional<std::string> filedOn;
     if (upo && upo->columns) filedOn = ReceiptDay(*upo->columns);
     if (!filedOn && !heldBefore) filedOn = askedDay;
-    Bound(*s.askedFiling, StatusWord(status), ask.road, ask.language, askedAt, ask.status, ask.statusOpis, askedAt,
-          filedOn, filingId)
+    Bound(*s.askedFiling, StatusWord(status), ask.road, ask.language, askedAt, ask.status, ask.statusOpis,
+          askedAt, filedOn, filingId)
         .Step();
     if (upoId) Bound(*s.linkUpo, filingId, *upoId, ask.language, askedAt).Step();
     std::optional<std::int64_t> retryAfter;

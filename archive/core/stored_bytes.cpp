@@ -55,7 +55,8 @@ std::string Deflated(std::string_view bytes) { return Deflater().Deflate(bytes);
 std::string Inflated(std::string_view stored, std::int64_t size, const std::string& archiveName) {
   std::string bytes;
   bytes.reserve(static_cast<std::size_t>(size));
-  const gate::https::InflateStatus status = gate::https::Inflate(stored, bytes, static_cast<std::size_t>(size));
+  const gate::https::InflateStatus status =
+      gate::https::Inflate(stored, bytes, static_cast<std::size_t>(size));
   if (status != gate::https::InflateStatus::Ok || bytes.size() != static_cast<std::size_t>(size)) {
     throw ArchiveError(FaultKind::Corrupt, archiveName + ": a stored UPO is damaged (corrupted)");
   }

@@ -15,7 +15,8 @@ struct EraseSteps {
 };
 
 EraseSteps EraseStepsFor(Dialect dialect) {
-  if (dialect == Dialect::Sqlite) return {"PRAGMA secure_delete = ON", "VACUUM; PRAGMA wal_checkpoint(TRUNCATE)"};
+  if (dialect == Dialect::Sqlite)
+    return {"PRAGMA secure_delete = ON", "VACUUM; PRAGMA wal_checkpoint(TRUNCATE)"};
   return {"", "VACUUM FULL"};
 }
 
@@ -25,8 +26,10 @@ void Upkeep::SetSignature(const std::string& sha256, const SignatureRecord& sign
   Connection& db = archive_.Db();
   WriteTransaction transaction(db);
   const std::unique_ptr<Statement> set = db.Prepare(
-      "UPDATE upo SET signature_valid = ?, signer = ?, signature_error = ?, trust_checked = ? WHERE sha256 = ?");
-  Bound(*set, signature.valid ? 1 : 0, signature.signer, signature.error, signature.trustChecked ? 1 : 0, sha256)
+      "UPDATE upo SET signature_valid = ?, signer = ?, signature_error = ?, trust_checked = ? WHERE sha256 = "
+      "?");
+  Bound(*set, signature.valid ? 1 : 0, signature.signer, signature.error, signature.trustChecked ? 1 : 0,
+        sha256)
       .Step();
   transaction.Commit();
 }
@@ -37,7 +40,8 @@ std::int64_t Upkeep::Purge(const PurgeRule& rule) {
   if (!erase.before.empty()) db.Execute(erase.before);
   std::string where;
   if (rule.beforeYear) where = "filed_on < ?";
-  if (rule.nip) where += std::string(where.empty() ? "" : " AND ") + "id IN (" + std::string(kNipFilings) + ")";
+  if (rule.nip)
+    where += std::string(where.empty() ? "" : " AND ") + "id IN (" + std::string(kNipFilings) + ")";
   if (where.empty()) return 0;
   auto bindRule = [&](Statement& statement) -> Statement& {
     statement.Reset();

@@ -13,7 +13,7 @@
 namespace archive {
 
 struct PurgeRule {
-  std::optional<int> beforeYear;  // filings received (without a UPO: last asked) before 1 January
+  std::optional<int> beforeYear;   // filings received (without a UPO: last asked) before 1 January
   std::optional<std::string> nip;  // filings whose receipt names this NIP; a collective UPO goes whole
 };
 

@@ -14,8 +14,8 @@
 namespace archive::sqlite {
 namespace {
 
-constexpr mode_t kFolderMode = S_IRWXU;             // 0700
-constexpr mode_t kFileMode = S_IRUSR | S_IWUSR;      // 0600
+constexpr mode_t kFolderMode = S_IRWXU;          // 0700
+constexpr mode_t kFileMode = S_IRUSR | S_IWUSR;  // 0600
 constexpr mode_t kWritableByOthers = S_IWGRP | S_IWOTH;
 constexpr std::array<std::string_view, 2> kCompanions = {"-wal", "-shm"};
 
@@ -28,7 +28,8 @@ void CheckOne(const std::string& path, const std::string& archiveFile, bool must
     throw ArchiveError(FaultKind::CannotOpen, archiveFile + ": " + Reason(errno));
   }
   if (!S_ISREG(status.st_mode)) {
-    throw ArchiveError(FaultKind::Refused, path + " is not a regular file (a link, a folder or a device is not used)");
+    throw ArchiveError(FaultKind::Refused,
+                       path + " is not a regular file (a link, a folder or a device is not used)");
   }
   if ((status.st_mode & kWritableByOthers) != 0) {
     throw ArchiveError(FaultKind::Refused, path + ": others can write it, so it is not used");
@@ -46,8 +47,8 @@ void MakeFolders(const std::string& folder, const std::string& archiveFile) {
   for (const std::filesystem::path& part : std::filesystem::path(folder)) {
     made /= part;
     if (::mkdir(made.c_str(), kFolderMode) != 0 && errno != EEXIST) {
-      throw ArchiveError(FaultKind::CannotOpen, archiveFile + ": cannot make the folder " + made.string() + ": " +
-                                                    Reason(errno));
+      throw ArchiveError(FaultKind::CannotOpen,
+                         archiveFile + ": cannot make the folder " + made.string() + ": " + Reason(errno));
     }
   }
 }

@@ -69,7 +69,8 @@ class SqliteStatement final : public Statement {
     Check(sqlite3_bind_int64(statement_.get(), index, value));
   }
   void BindText(int index, std::string_view value) override {
-    Check(sqlite3_bind_text64(statement_.get(), index, value.data(), value.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
+    Check(sqlite3_bind_text64(statement_.get(), index, value.data(), value.size(), SQLITE_TRANSIENT,
+                              SQLITE_UTF8));
   }
   void BindBlob(int index, std::string_view value) override {
     Check(sqlite3_bind_blob64(statement_.get(), index, value.data(), value.size(), SQLITE_TRANSIENT));
@@ -85,7 +86,9 @@ class SqliteStatement final : public Statement {
     sqlite3_reset(statement_.get());
     sqlite3_clear_bindings(statement_.get());
   }
-  bool IsNull(int column) const override { return sqlite3_column_type(statement_.get(), column) == SQLITE_NULL; }
+  bool IsNull(int column) const override {
+    return sqlite3_column_type(statement_.get(), column) == SQLITE_NULL;
+  }
   std::int64_t Integer(int column) const override { return sqlite3_column_int64(statement_.get(), column); }
   std::string_view Text(int column) const override {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_.get(), column));
@@ -155,7 +158,8 @@ class SqliteConnection final : public Connection {
   }
 
   void Rollback() noexcept override {
-    if (sqlite3_get_autocommit(db_.get()) == 0) sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+    if (sqlite3_get_autocommit(db_.get()) == 0)
+      sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
   }
 
   std::vector<std::string> IntegrityProblems() override {
@@ -237,15 +241,16 @@ std::unique_ptr<Connection> OpenSqliteArchive(const std::string& file, OpenMode 
   CheckArchiveFile(file);
 
   sqlite3* opened = nullptr;
-  const int code = sqlite3_open_v2(file.c_str(), &opened,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_EXRESCODE, nullptr);
+  const int code = sqlite3_open_v2(
+      file.c_str(), &opened, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_EXRESCODE, nullptr);
   DatabasePtr db(opened);
   if (code != SQLITE_OK) Raise(file, code, db.get());
   sqlite3_busy_timeout(db.get(), static_cast<int>(kBusyTimeout.count()));
   auto connection = std::make_unique<SqliteConnection>(file, std::move(db));
   // Both last with the file: set once, on a new archive.
   if (created || IsEmptyFile(file)) {
-    connection->Execute("PRAGMA page_size = " + std::to_string(kNewArchivePageSize) + "; PRAGMA journal_mode = WAL");
+    connection->Execute("PRAGMA page_size = " + std::to_string(kNewArchivePageSize) +
+                        "; PRAGMA journal_mode = WAL");
   }
   connection->Execute("PRAGMA foreign_keys = ON; PRAGMA synchronous = NORMAL; PRAGMA temp_store = MEMORY");
   // Reading the schema tells a database from any other file, and a damaged one.

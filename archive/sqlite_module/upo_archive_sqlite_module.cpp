@@ -6,7 +6,8 @@
 #include "archive/backend_abi/exported_backend.h"
 #include "archive/sqlite/sqlite_connection.h"
 
-extern "C" __attribute__((visibility("default"))) const archive::backend_abi::Backend* upo_archive_backend_v1() {
+extern "C" __attribute__((visibility("default"))) const archive::backend_abi::Backend*
+upo_archive_backend_v1() {
   static_assert(std::is_same_v<decltype(&upo_archive_backend_v1), archive::backend_abi::BackendEntry>);
   return archive::backend_abi::ExportedBackend(&archive::sqlite::OpenSqliteArchive);
 }

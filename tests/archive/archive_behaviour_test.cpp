@@ -27,11 +27,14 @@ using archive::ListFilter;
 
 class ArchiveBehaviour : public testing::TestWithParam<BackendFactory> {
  protected:
-  void SetUp() override { archive_ = std::make_unique<archive::Archive>(GetParam().open(temp_.Path().string())); }
+  void SetUp() override {
+    archive_ = std::make_unique<archive::Archive>(GetParam().open(temp_.Path().string()));
+  }
 
   std::vector<FilingSummary> List(const ListFilter& filter = {}) {
     std::vector<FilingSummary> filings;
-    archive::Catalogue(*archive_).List(filter, [&](const FilingSummary& filing) { filings.push_back(filing); });
+    archive::Catalogue(*archive_).List(filter,
+                                       [&](const FilingSummary& filing) { filings.push_back(filing); });
     return filings;
   }
   std::vector<std::string> RefIds(const ListFilter& filter = {}) {
@@ -39,14 +42,17 @@ class ArchiveBehaviour : public testing::TestWithParam<BackendFactory> {
     for (const FilingSummary& filing : List(filter)) refIds.push_back(filing.refId);
     return refIds;
   }
-  archive::RecordedAsk Record(const archive::AskRecord& ask) { return archive::Recorder(*archive_).Record(ask); }
+  archive::RecordedAsk Record(const archive::AskRecord& ask) {
+    return archive::Recorder(*archive_).Record(ask);
+  }
 
   testgw::TempFolder temp_{"archive-test"};
   std::unique_ptr<archive::Archive> archive_;
 };
 
 TEST_P(ArchiveBehaviour, KeepsAReceivedUpoWithWhatItsReceiptSays) {
-  const std::string upo = ReceiptWith("REF-1", {Entry{.nip = "1111111111"}, Entry{.nip = "2222222222", .form = "CIT-8"}});
+  const std::string upo =
+      ReceiptWith("REF-1", {Entry{.nip = "1111111111"}, Entry{.nip = "2222222222", .form = "CIT-8"}});
   archive::AskRecord ask = AskWithUpo("REF-1", upo);
   ask.signature = archive::SignatureRecord{true, "CN=Ministerstwo", std::nullopt, true};
   const archive::RecordedAsk recorded = Record(ask);
@@ -141,12 +147,18 @@ TEST_P(ArchiveBehaviour, AFilingIsItsGatewayAndNumberAndHoldsAUpoInEachLanguage)
 
 TEST_P(ArchiveBehaviour, ListsNewestFirstAndFiltersOnEveryColumn) {
   std::vector<std::string> upos;
-  upos.push_back(ReceiptWith("A", Entry{.nip = "1111111111", .form = "PIT-37", .year = "2022",
-                                        .receivedAt = "2023-03-10T10:00:00+01:00"}));
-  upos.push_back(ReceiptWith("B", Entry{.nip = "2222222222", .form = "PIT-36", .year = "2023",
-                                        .receivedAt = "2024-03-10T10:00:00+01:00"}));
-  upos.push_back(ReceiptWith("C", Entry{.nip = "1111111111", .form = "CIT-8", .year = "2023",
-                                        .receivedAt = "2024-05-02T10:00:00+01:00"}));
+  upos.push_back(ReceiptWith(
+      "A",
+      Entry{
+          .nip = "1111111111", .form = "PIT-37", .year = "2022", .receivedAt = "2023-03-10T10:00:00+01:00"}));
+  upos.push_back(ReceiptWith(
+      "B",
+      Entry{
+          .nip = "2222222222", .form = "PIT-36", .year = "2023", .receivedAt = "2024-03-10T10:00:00+01:00"}));
+  upos.push_back(ReceiptWith(
+      "C",
+      Entry{
+          .nip = "1111111111", .form = "CIT-8", .year = "2023", .receivedAt = "2024-05-02T10:00:00+01:00"}));
   for (std::size_t i = 0; i < upos.size(); ++i) {
     archive::AskRecord ask = AskWithUpo(std::string(1, static_cast<char>('A' + i)), upos[i]);
     ask.askedAt = std::chrono::system_clock::time_point(std::chrono::hours(1000000 + i));
@@ -255,9 +267,12 @@ TEST_P(ArchiveBehaviour, PendingFilingsAreAskedAsLastTime) {
 }
 
 TEST_P(ArchiveBehaviour, ReportCountsEachClientByMonth) {
-  Record(AskWithUpo("R1", ReceiptWith("R1", Entry{.nip = "1111111111", .receivedAt = "2024-03-01T10:00:00Z"})));
-  Record(AskWithUpo("R2", ReceiptWith("R2", Entry{.nip = "1111111111", .receivedAt = "2024-03-20T10:00:00Z"})));
-  Record(AskWithUpo("R3", ReceiptWith("R3", Entry{.nip = "2222222222", .receivedAt = "2024-04-01T10:00:00Z"})));
+  Record(
+      AskWithUpo("R1", ReceiptWith("R1", Entry{.nip = "1111111111", .receivedAt = "2024-03-01T10:00:00Z"})));
+  Record(
+      AskWithUpo("R2", ReceiptWith("R2", Entry{.nip = "1111111111", .receivedAt = "2024-03-20T10:00:00Z"})));
+  Record(
+      AskWithUpo("R3", ReceiptWith("R3", Entry{.nip = "2222222222", .receivedAt = "2024-04-01T10:00:00Z"})));
   Record(AskWithoutUpo("R4", "301"));
   const std::vector<archive::ReportRow> rows = archive::Catalogue(*archive_).ReportByNipAndMonth();
   ASSERT_EQ(rows.size(), 3u);
@@ -272,9 +287,12 @@ TEST_P(ArchiveBehaviour, ReportCountsEachClientByMonth) {
 }
 
 TEST_P(ArchiveBehaviour, PurgeRemovesAClientOrWhatIsOlderThanAYear) {
-  Record(AskWithUpo("K1", ReceiptWith("K1", Entry{.nip = "1111111111", .receivedAt = "2017-03-01T10:00:00Z"})));
-  Record(AskWithUpo("K2", ReceiptWith("K2", Entry{.nip = "2222222222", .receivedAt = "2024-03-01T10:00:00Z"})));
-  Record(AskWithUpo("K3", ReceiptWith("K3", Entry{.nip = "3333333333", .receivedAt = "2024-03-01T10:00:00Z"})));
+  Record(
+      AskWithUpo("K1", ReceiptWith("K1", Entry{.nip = "1111111111", .receivedAt = "2017-03-01T10:00:00Z"})));
+  Record(
+      AskWithUpo("K2", ReceiptWith("K2", Entry{.nip = "2222222222", .receivedAt = "2024-03-01T10:00:00Z"})));
+  Record(
+      AskWithUpo("K3", ReceiptWith("K3", Entry{.nip = "3333333333", .receivedAt = "2024-03-01T10:00:00Z"})));
   archive::Upkeep upkeep(*archive_);
   EXPECT_EQ(upkeep.Purge({.beforeYear = 2019}), 1);
   EXPECT_EQ(RefIds(), (std::vector<std::string>{"K3", "K2"}));
@@ -288,7 +306,8 @@ TEST_P(ArchiveBehaviour, RecordsTheSignatureFoundLater) {
   const std::string upo = ReceiptWith("V1");
   Record(AskWithUpo("V1", upo));
   EXPECT_FALSE(List().at(0).signature.has_value());
-  archive::Upkeep(*archive_).SetSignature(app::Sha256Hex(upo), {false, std::nullopt, "digest differs", false});
+  archive::Upkeep(*archive_).SetSignature(app::Sha256Hex(upo),
+                                          {false, std::nullopt, "digest differs", false});
   const auto signature = List().at(0).signature;
   ASSERT_TRUE(signature.has_value());
   EXPECT_FALSE(signature->valid);

@@ -74,7 +74,8 @@ class ArchiveChoice : public testing::Test {
 
 TEST_F(ArchiveChoice, TheOptionThenTheVariableThenTheConfigurationFileThenTheFallback) {
   WriteConfig("# where upo-fetch records\n  archive = /srv/from-config.sqlite  \n");
-  EXPECT_EQ(archive::ChooseArchive("opt.sqlite", "off", With({{"UPO_ARCHIVE", "var.sqlite"}})).target, "opt.sqlite");
+  EXPECT_EQ(archive::ChooseArchive("opt.sqlite", "off", With({{"UPO_ARCHIVE", "var.sqlite"}})).target,
+            "opt.sqlite");
   EXPECT_EQ(archive::ChooseArchive({}, "off", With({{"UPO_ARCHIVE", "var.sqlite"}})).target, "var.sqlite");
   EXPECT_EQ(archive::ChooseArchive({}, "off", With({})).target, "/srv/from-config.sqlite");
   EXPECT_EQ(archive::ChooseArchive("off", "default", With({})).kind, ArchiveKind::Off);

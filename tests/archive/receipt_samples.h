@@ -21,14 +21,18 @@ inline std::string ReceiptWith(const std::string& refId, const std::vector<Entry
   std::string upo =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<Potwierdzenie xmlns=\"http://e-deklaracje.mf.gov.pl/Repozytorium/Definicje/UPO/\">\n"
-      "  <NazwaPodmiotuPrzyjmujacego>Ministerstwo Finansów (" + language + ")</NazwaPodmiotuPrzyjmujacego>\n"
-      "  <NumerReferencyjny>" + refId + "</NumerReferencyjny>\n";
+      "  <NazwaPodmiotuPrzyjmujacego>Ministerstwo Finansów (" +
+      language +
+      ")</NazwaPodmiotuPrzyjmujacego>\n"
+      "  <NumerReferencyjny>" +
+      refId + "</NumerReferencyjny>\n";
   int n = 0;
   for (const Entry& entry : entries) {
     upo += "  <Dokument>\n    <NIP1>" + entry.nip + "</NIP1>\n";
     upo += "    <KodFormularza kodSystemowy=\"" + entry.form + " (29)\">" + entry.form + "</KodFormularza>\n";
     upo += "    <Rok>" + entry.year + "</Rok>\n    <CelZlozenia>1</CelZlozenia>\n";
-    upo += "    <NumerReferencyjnyDokumentu>" + refId + "-" + std::to_string(n++) + "</NumerReferencyjnyDokumentu>\n";
+    upo += "    <NumerReferencyjnyDokumentu>" + refId + "-" + std::to_string(n++) +
+           "</NumerReferencyjnyDokumentu>\n";
     upo += "    <DataWplyniecia>" + entry.receivedAt + "</DataWplyniecia>\n";
     upo += "    <KodUrzedu>" + entry.officeCode + "</KodUrzedu>\n";
     upo += "    <NazwaUrzedu>Urząd Skarbowy Warszawa-Śródmieście</NazwaUrzedu>\n  </Dokument>\n";
@@ -37,7 +41,8 @@ inline std::string ReceiptWith(const std::string& refId, const std::vector<Entry
   return upo;
 }
 
-inline std::string ReceiptWith(const std::string& refId, const Entry& entry = {}, const std::string& language = "pl") {
+inline std::string ReceiptWith(const std::string& refId, const Entry& entry = {},
+                               const std::string& language = "pl") {
   return ReceiptWith(refId, std::vector<Entry>{entry}, language);
 }
 

@@ -35,13 +35,15 @@ using archive::OpenMode;
 using archive::sqlite::OpenSqliteArchive;
 using namespace archivetest;
 
-std::unique_ptr<archive::Archive> OpenArchive(const std::string& file, OpenMode mode = OpenMode::CreateIfMissing,
-                                              std::span<const archive::SchemaStep> steps =
-                                                  archive::ReleasedSchemaSteps()) {
+std::unique_ptr<archive::Archive> OpenArchive(
+    const std::string& file, OpenMode mode = OpenMode::CreateIfMissing,
+    std::span<const archive::SchemaStep> steps = archive::ReleasedSchemaSteps()) {
   return std::make_unique<archive::Archive>(OpenSqliteArchive(file, mode), steps);
 }
 
-unsigned ModeOf(const std::string& path) { return static_cast<unsigned>(fs::status(path).permissions()) & 0777u; }
+unsigned ModeOf(const std::string& path) {
+  return static_cast<unsigned>(fs::status(path).permissions()) & 0777u;
+}
 
 // Runs `sql` on `file` with SQLite itself, as another program (or an older version) would.
 void RunSql(const std::string& file, const std::string& sql) {
@@ -67,7 +69,8 @@ FaultKind FaultOf(const std::function<void()>& work) {
 
 std::vector<archive::FilingSummary> ListAll(archive::Archive& opened) {
   std::vector<archive::FilingSummary> filings;
-  archive::Catalogue(opened).List({}, [&](const archive::FilingSummary& filing) { filings.push_back(filing); });
+  archive::Catalogue(opened).List({},
+                                  [&](const archive::FilingSummary& filing) { filings.push_back(filing); });
   return filings;
 }
 
@@ -97,7 +100,8 @@ TEST_F(SqliteArchive, RefusesFilesOthersCanWriteAndLinks) {
   EXPECT_EQ(FaultOf([&] { OpenArchive(link, OpenMode::MustExist); }), FaultKind::Refused) << "link";
   for (const unsigned mode : {0620u, 0602u, 0666u}) {
     fs::permissions(file, static_cast<fs::perms>(mode));
-    EXPECT_EQ(FaultOf([&] { OpenArchive(file, OpenMode::MustExist); }), FaultKind::Refused) << std::oct << mode;
+    EXPECT_EQ(FaultOf([&] { OpenArchive(file, OpenMode::MustExist); }), FaultKind::Refused)
+        << std::oct << mode;
   }
   fs::permissions(file, static_cast<fs::perms>(0600));
   std::ofstream(file + "-wal").flush();
@@ -135,11 +139,13 @@ TEST_F(SqliteArchive, DamageIsFoundByTheCheckOrWhenOpened) {
   {
     const auto opened = OpenArchive(file);
     archive::Recorder recorder(*opened);
-    for (int i = 0; i < 200; ++i) recorder.Record(AskWithUpo("D" + std::to_string(i), ReceiptWith("D" + std::to_string(i))));
+    for (int i = 0; i < 200; ++i)
+      recorder.Record(AskWithUpo("D" + std::to_string(i), ReceiptWith("D" + std::to_string(i))));
   }
   std::string bytes = testgw::ReadFileBytes(file);
   ASSERT_GT(bytes.size(), 8u * 16384u);
-  for (std::size_t at = 2 * 16384; at < bytes.size(); at += 16384) bytes.replace(at, 64, std::string(64, '\x5A'));
+  for (std::size_t at = 2 * 16384; at < bytes.size(); at += 16384)
+    bytes.replace(at, 64, std::string(64, '\x5A'));
   std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
   try {
     const auto opened = OpenArchive(file, OpenMode::MustExist);
@@ -156,10 +162,10 @@ TEST(NetworkFileSystem, TellsNetworkFileSystemsFromLocalOnes) {
     bool network;
   };
   const Case cases[] = {
-      {"NFS", 0x6969, true},         {"CIFS", 0xFF534D42, true}, {"SMB2", 0xFE534D42, true},
-      {"SMB", 0x517B, true},         {"9P", 0x01021997, true},   {"Ceph", 0x00C36400, true},
-      {"ext4", 0xEF53, false},       {"tmpfs", 0x01021994, false}, {"btrfs", 0x9123683E, false},
-      {"XFS", 0x58465342, false},    {"overlay", 0x794C7630, false},
+      {"NFS", 0x6969, true},      {"CIFS", 0xFF534D42, true},     {"SMB2", 0xFE534D42, true},
+      {"SMB", 0x517B, true},      {"9P", 0x01021997, true},       {"Ceph", 0x00C36400, true},
+      {"ext4", 0xEF53, false},    {"tmpfs", 0x01021994, false},   {"btrfs", 0x9123683E, false},
+      {"XFS", 0x58465342, false}, {"overlay", 0x794C7630, false},
   };
   for (const Case& entry : cases) {
     EXPECT_EQ(archive::sqlite::IsNetworkFileSystem(entry.magic), entry.network) << entry.name;
@@ -186,7 +192,8 @@ TEST_F(SqliteArchive, OpensArchivesOfEveryOlderVersion) {
     EXPECT_EQ(filings[1].status, archive::FilingStatus::Received);
     ASSERT_EQ(filings[1].documents.size(), 1u);
     EXPECT_EQ(filings[1].documents[0].nip, "5260001246");
-    const std::string upo = testgw::ReadFileBytes((fs::path(ARCHIVE_FIXTURES) / (name + ".upo.xml")).string());
+    const std::string upo =
+        testgw::ReadFileBytes((fs::path(ARCHIVE_FIXTURES) / (name + ".upo.xml")).string());
     EXPECT_EQ(archive::Catalogue(*opened).FindUpos("FIXTURE-V1", "mf", "pl").at(0).bytes, upo);
     EXPECT_TRUE(archive::Upkeep(*opened).IntegrityProblems().empty());
   }
@@ -195,7 +202,8 @@ TEST_F(SqliteArchive, OpensArchivesOfEveryOlderVersion) {
 
 // A step after the released ones, as a later version would bring.
 std::vector<archive::SchemaStep> WithNextStep(std::string_view sql) {
-  std::vector<archive::SchemaStep> steps(archive::ReleasedSchemaSteps().begin(), archive::ReleasedSchemaSteps().end());
+  std::vector<archive::SchemaStep> steps(archive::ReleasedSchemaSteps().begin(),
+                                         archive::ReleasedSchemaSteps().end());
   steps.push_back({steps.back().toVersion + 1, sql, {}});
   return steps;
 }

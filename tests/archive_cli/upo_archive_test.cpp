@@ -1,11 +1,11 @@
 // upo-archive run as a process over an archive that upo-fetch filled, or that it imported into.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 #include <sqlite3.h>
 #include <sys/file.h>
-#include <fcntl.h>
 #include <unistd.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <filesystem>
@@ -34,8 +34,8 @@ class UpoArchive : public testing::Test {
     return testproc::Run(UPO_ARCHIVE_PATH, args);
   }
   testproc::ProcessResult Fetch(std::vector<std::string> args) {
-    args.insert(args.begin(),
-                {"--archive", archiveFile, "--url", gateway.Url(), "--cafile", testgw::TestPki::Get().rootCaFile});
+    args.insert(args.begin(), {"--archive", archiveFile, "--url", gateway.Url(), "--cafile",
+                               testgw::TestPki::Get().rootCaFile});
     return testproc::Run(UPO_FETCH_PATH, args);
   }
   std::vector<nlohmann::json> JsonLines(const std::string& out) {
@@ -49,8 +49,8 @@ class UpoArchive : public testing::Test {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(archiveFile.c_str(), &db), SQLITE_OK);
     sqlite3_stmt* update = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "UPDATE upo SET deflated = ?1, size = ?2, sha256 = coalesce(?3, sha256)", -1,
-                                 &update, nullptr),
+    ASSERT_EQ(sqlite3_prepare_v2(db, "UPDATE upo SET deflated = ?1, size = ?2, sha256 = coalesce(?3, sha256)",
+                                 -1, &update, nullptr),
               SQLITE_OK);
     const std::string deflated = archive::Deflated(bytes);
     sqlite3_bind_blob(update, 1, deflated.data(), static_cast<int>(deflated.size()), SQLITE_TRANSIENT);
@@ -97,7 +97,8 @@ TEST_F(UpoArchive, ImportsFoldersAndListsShowsAndChecksWhatItHolds) {
     EXPECT_TRUE(line["askedAt"].is_null());
     EXPECT_TRUE(line["signature"].is_null());
   }
-  const nlohmann::json& collective = lines[0]["refId"] == "4f1e9c2ab7d3086e5c21f0a9b8e7d6c5" ? lines[0] : lines[1];
+  const nlohmann::json& collective =
+      lines[0]["refId"] == "4f1e9c2ab7d3086e5c21f0a9b8e7d6c5" ? lines[0] : lines[1];
   ASSERT_EQ(collective["documents"].size(), 4u);
   for (const char* key : {"nip", "form", "year", "documentRefId", "receivedAt", "officeCode"}) {
     EXPECT_TRUE(collective["documents"][0].contains(key)) << key;
@@ -114,7 +115,8 @@ TEST_F(UpoArchive, ImportsFoldersAndListsShowsAndChecksWhatItHolds) {
   EXPECT_EQ(verified.exitCode, 0) << verified.err;
   EXPECT_EQ(verified.out, "checked 1 UPOs: all sound\n");
   const auto afterCheck = JsonLines(Archive({"list", "--json"}).out);
-  const nlohmann::json& checked = afterCheck[0]["refId"] == "0f3a9c5e7d2b4a6c8e1f0a2b3c4d5e6f" ? afterCheck[0] : afterCheck[1];
+  const nlohmann::json& checked =
+      afterCheck[0]["refId"] == "0f3a9c5e7d2b4a6c8e1f0a2b3c4d5e6f" ? afterCheck[0] : afterCheck[1];
   EXPECT_EQ(checked["signature"]["valid"], true);
   EXPECT_EQ(checked["signature"]["signer"], testgw::kUpoSignerSubject);
 }
@@ -132,7 +134,8 @@ TEST_F(UpoArchive, VerifyNamesCorruptionAndTampering) {
   StoreBytes(changed, std::nullopt);
   const auto corrupted = Archive({"verify"});
   EXPECT_EQ(corrupted.exitCode, 1);
-  EXPECT_NE(corrupted.err.find("no longer matches its SHA-256: it is corrupted"), std::string::npos) << corrupted.err;
+  EXPECT_NE(corrupted.err.find("no longer matches its SHA-256: it is corrupted"), std::string::npos)
+      << corrupted.err;
   // Tampered: bytes and hash agree, the signature does not.
   StoreBytes(changed, app::Sha256Hex(changed));
   const auto tampered = Archive({"verify"});

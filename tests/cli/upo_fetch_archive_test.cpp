@@ -24,7 +24,8 @@ std::vector<archive::FilingSummary> Filings(const std::string& file) {
   archive::Archive opened(
       cli::OpenArchiveConnection({archive::ArchiveKind::SqliteFile, file}, archive::OpenMode::MustExist));
   std::vector<archive::FilingSummary> filings;
-  archive::Catalogue(opened).List({}, [&](const archive::FilingSummary& filing) { filings.push_back(filing); });
+  archive::Catalogue(opened).List({},
+                                  [&](const archive::FilingSummary& filing) { filings.push_back(filing); });
   return filings;
 }
 
@@ -37,7 +38,8 @@ TEST_F(UpoFetchArchive, RecordsEveryAskWithItsUpo) {
   const std::string upo = testgw::CollectiveUpo(0, 3).text;
   gateway.Enqueue(Reaction::Reply(testgw::RequestUpoHttpAnswer(upo, 200, "OK")));
   gateway.Enqueue(Reaction::Reply(testgw::RequestUpoHttpAnswer("", 301, "Dokument w trakcie przetwarzania")));
-  const auto run = Fetch({"--archive", archiveFile, "--json", "--out-dir", (dir / "upo").string(), "REF-1", "REF-2"});
+  const auto run =
+      Fetch({"--archive", archiveFile, "--json", "--out-dir", (dir / "upo").string(), "REF-1", "REF-2"});
   EXPECT_EQ(run.exitCode, 1) << run.err;
   const std::vector<nlohmann::json> lines = JsonLines(run.out);
   ASSERT_EQ(lines.size(), 2u);
@@ -54,9 +56,10 @@ TEST_F(UpoFetchArchive, RecordsEveryAskWithItsUpo) {
   EXPECT_EQ(pending.status, archive::FilingStatus::Pending);
   EXPECT_EQ(pending.gatewayStatus, "301");
   // What is archived are the bytes "Save UPO" writes.
-  archive::Archive opened(
-      cli::OpenArchiveConnection({archive::ArchiveKind::SqliteFile, archiveFile}, archive::OpenMode::MustExist));
-  EXPECT_EQ(archive::Catalogue(opened).FindUpos("REF-1", {}, {}).at(0).bytes, ReadFile(dir / "upo" / "REF-1.xml"));
+  archive::Archive opened(cli::OpenArchiveConnection({archive::ArchiveKind::SqliteFile, archiveFile},
+                                                     archive::OpenMode::MustExist));
+  EXPECT_EQ(archive::Catalogue(opened).FindUpos("REF-1", {}, {}).at(0).bytes,
+            ReadFile(dir / "upo" / "REF-1.xml"));
 }
 
 TEST_F(UpoFetchArchive, WithoutAnArchiveTheJsonLineIsAsBefore) {
@@ -72,9 +75,10 @@ TEST_F(UpoFetchArchive, AUpoThatCannotBeRecordedIsStillPrintedAndSaved) {
   // From now on the archive refuses every ask.
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(archiveFile.c_str(), &db), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(db, "CREATE TRIGGER refuse BEFORE INSERT ON ask BEGIN SELECT RAISE(ABORT, 'refused'); END",
-                         nullptr, nullptr, nullptr),
-            SQLITE_OK);
+  ASSERT_EQ(
+      sqlite3_exec(db, "CREATE TRIGGER refuse BEFORE INSERT ON ask BEGIN SELECT RAISE(ABORT, 'refused'); END",
+                   nullptr, nullptr, nullptr),
+      SQLITE_OK);
   sqlite3_close(db);
 
   gateway.Enqueue(Reaction::Reply(testgw::RequestUpoHttpAnswer(testgw::SampleUpo(), 200, "OK")));

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "app/upo_digest/sha256_hex.h"
 #include "archive/core/stored_bytes.h"
@@ -208,6 +209,28 @@ TEST_F(UpoArchive, ReportsBacksUpAndPurges) {
   ASSERT_EQ(purged.exitCode, 0) << purged.err;
   EXPECT_EQ(purged.out, "purged 1 filings\n");
   EXPECT_EQ(Archive({"list"}).out, "");
+}
+
+// Two batches writing at once, each its own process, wait for each other and lose nothing.
+TEST_F(UpoArchive, TwoImportsAtOnceLoseNothing) {
+  constexpr int kFilesEach = 300;
+  for (const std::string batch : {"one", "two"}) {
+    for (int i = 0; i < kFilesEach; ++i) {
+      std::string upo = testgw::SampleUpo();
+      const std::string refId = batch + "-" + std::to_string(i);
+      upo.replace(upo.find("0f3a9c5e7d2b4a6c8e1f0a2b3c4d5e6f"), 32, refId);
+      Write(batch + "/" + refId + ".xml", upo);
+    }
+  }
+  ASSERT_EQ(Archive({"import", temp / "one/one-0.xml"}).exitCode, 0);  // made before the race
+  testproc::ProcessResult results[2];
+  std::thread other([&] { results[1] = Archive({"import", temp / "two"}); });
+  results[0] = Archive({"import", temp / "one"});
+  other.join();
+  EXPECT_EQ(results[0].exitCode, 0) << results[0].err;
+  EXPECT_EQ(results[1].exitCode, 0) << results[1].err;
+  const std::string listed = Archive({"list"}).out;
+  EXPECT_EQ(std::count(listed.begin(), listed.end(), '\n'), 2 * kFilesEach);
 }
 
 TEST_F(UpoArchive, UsageErrorsEndWithTwoAndAnUnusableArchiveWithOne) {

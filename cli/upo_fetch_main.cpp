@@ -1,6 +1,5 @@
 // upo-fetch: the window's request commands, run headlessly for scripts and batches.
 
-#include <malloc.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -12,6 +11,7 @@
 #include "cli/fetch_run.h"
 #include "cli/fetch_session.h"
 #include "cli/interrupt.h"
+#include "cli/large_block_heap.h"
 #include "cli/pdf_output.h"
 #include "cli/progress_line.h"
 #include "cli/result_report.h"
@@ -22,18 +22,6 @@
 #include "gateway/contract/gate_service.h"
 
 namespace {
-// glibc's largest threshold: blocks up to it come from the heap instead of mappings of their own.
-constexpr int kHeapBlocksUpTo = 32 * 1024 * 1024;
-constexpr int kNeverTrim = 1024 * 1024 * 1024;
-
-// A UPO of many megabytes passes through several buffers of about its size one after another (the
-// answer, its text, the document's text, the memo). From mappings of their own each would be
-// fresh pages, every one a fault, and given back at once; kept in the heap, a freed one serves
-// the next, within the first request as later ones do.
-void KeepLargeBlocksForReuse() {
-  mallopt(M_MMAP_THRESHOLD, kHeapBlocksUpTo);
-  mallopt(M_TRIM_THRESHOLD, kNeverTrim);
-}
 
 int FetchAll(const cli::FetchOptions& options) {
   gate::RegisterGateService();
@@ -91,7 +79,7 @@ int FetchAll(const cli::FetchOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  KeepLargeBlocksForReuse();
+  cli::PrepareHeapForLargeBlocks();
   // A reader that went away (`upo-fetch ... | head -1`) is a failed write to report, not a reason
   // to die halfway through a batch whose UPOs are being saved.
   std::signal(SIGPIPE, SIG_IGN);

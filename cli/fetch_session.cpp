@@ -1,14 +1,11 @@
 #include "cli/fetch_session.h"
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <system_error>
+#include <variant>
 
 #include "app/core/error_display.h"
 #include "app/core/rio_command.h"
 #include "app/core/soap_command.h"
-#include "cli/safe_file_name.h"
 #include "cli/signature_report.h"
 #include "cli/transient_failure.h"
 #include "gateway/base/errors.h"
@@ -31,7 +28,11 @@ app::FormSettings SettingsFor(const FetchOptions& options) {
 }  // namespace
 
 FetchSession::FetchSession(const FetchOptions& options, std::ostream* verboseLog)
-    : options_(options), controls_(verboseLog), form_(controls_, SettingsFor(options)), pdfOutput_(options) {
+    : options_(options),
+      controls_(verboseLog),
+      form_(controls_, SettingsFor(options)),
+      upoPlace_(options.out, options.outDir, kUpoFileExtension),
+      pdfOutput_(options) {
   controls_.SetBramkaIndex(options.gatewayIndex);
   controls_.SetLanguage(options.languageIndex, options.languageText);
   if (options.verify) signatureCheck_.emplace(options.signerCaFile);
@@ -61,18 +62,14 @@ FetchResult FetchSession::Fetch(const std::string& refId) {
   result.statusOpis = controls_.StatusOpisText();
   result.memo = controls_.TakeMemoText();
 
-  std::optional<std::string> target;
-  if (options_.out) {
-    target = *options_.out;
-  } else if (options_.outDir) {
-    target = SafeFilePath(*options_.outDir, refId, kUpoFileExtension);
-  }
-  if (result.upoReceived && target) {
+  if (result.upoReceived && upoPlace_.Asked()) {
+    const std::string target = upoPlace_.PathFor(refId);
     try {
-      PrepareTarget(*target, options_.outDir);
-      form_.XMLDocument1().SaveToFile(*target);
+      RefuseSavedEarlier(target);
+      std::visit([&](const auto& where) { form_.XMLDocument1().SaveToFile(where); },
+                 upoPlace_.TargetFor(refId));
       result.saved = target;
-      savedThisRun_.emplace(*target, refId);
+      savedThisRun_.emplace(target, refId);
     } catch (const std::exception& error) {
       result.saveError = error.what();
     }
@@ -86,11 +83,11 @@ FetchResult FetchSession::Fetch(const std::string& refId) {
   result.pdfAsked = pdfTarget.has_value();
   if (result.upoReceived && pdfTarget) {
     try {
-      PrepareTarget(*pdfTarget, options_.pdfDir);
+      RefuseSavedEarlier(*pdfTarget);
       std::optional<std::string> signatureLine;
       if (result.signature) signatureLine = SignatureSentence(*result.signature);
       // The hash on the printout is that of the file "Save UPO" writes.
-      pdfOutput_.Write(form_.XMLDocument1().FileBytes(), signatureLine, *pdfTarget);
+      pdfOutput_.Write(form_.XMLDocument1().FileBytes(), signatureLine, refId);
       result.pdf = pdfTarget;
       savedThisRun_.emplace(*pdfTarget, refId);
     } catch (const std::exception& error) {
@@ -100,15 +97,10 @@ FetchResult FetchSession::Fetch(const std::string& refId) {
   return result;
 }
 
-void FetchSession::PrepareTarget(const std::string& target, const std::optional<std::string>& folder) {
+void FetchSession::RefuseSavedEarlier(const std::string& target) const {
   if (auto earlier = savedThisRun_.find(target); earlier != savedThisRun_.end()) {
     throw gate::Exception(target + " already holds the UPO of " + earlier->second +
                           ", saved earlier in this run");
-  }
-  if (folder) {
-    std::error_code ec;
-    std::filesystem::create_directories(*folder, ec);
-    if (ec) throw gate::Exception(ec.message());
   }
 }
 

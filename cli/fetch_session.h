@@ -11,6 +11,7 @@
 #include "app/core/upo_form.h"
 #include "app/upo_signature/signature_verdict.h"
 #include "cli/fetch_options.h"
+#include "cli/output_place.h"
 #include "cli/pdf_output.h"
 #include "cli/verify_module.h"
 
@@ -53,11 +54,12 @@ class FetchSession {
   app::HeadlessControls controls_;
   app::UpoForm form_;
   // Refuses a file written earlier in this run (two reference numbers can share a file name; the
-  // later must not replace the earlier), and makes the folder when one was given.
-  void PrepareTarget(const std::string& target, const std::optional<std::string>& folder);
+  // later must not replace the earlier).
+  void RefuseSavedEarlier(const std::string& target) const;
 
   std::optional<VerifyModule> signatureCheck_;       // with --verify
   std::map<std::string, std::string> savedThisRun_;  // file -> the reference number saved there
+  OutputPlace upoPlace_;                             // --out, --out-dir
   PdfOutput pdfOutput_;
 };
 

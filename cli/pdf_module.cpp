@@ -18,10 +18,20 @@ PdfModule::PdfModule()
 
 void PdfModule::Write(std::string_view upoFileBytes, const std::optional<std::string>& signatureLine,
                       const std::string& pdfPath) const {
+  Call(upoFileBytes, signatureLine, app::pdf_module::kNoFolder, pdfPath);
+}
+
+void PdfModule::Write(std::string_view upoFileBytes, const std::optional<std::string>& signatureLine,
+                      const app::FolderEntry& entry) const {
+  Call(upoFileBytes, signatureLine, entry.folder, entry.name);
+}
+
+void PdfModule::Call(std::string_view upoFileBytes, const std::optional<std::string>& signatureLine,
+                     int folder, const std::string& pdfPath) const {
   std::array<char, kReasonCapacity> reason{};
   const int failed =
       write_(upoFileBytes.data(), upoFileBytes.size(), signatureLine ? signatureLine->c_str() : nullptr,
-             pdfPath.c_str(), reason.data(), reason.size());
+             folder, pdfPath.c_str(), reason.data(), reason.size());
   if (failed != 0) throw gate::Exception(reason.data());
 }
 

@@ -8,23 +8,24 @@
 #include <string_view>
 
 #include "cli/fetch_options.h"
+#include "cli/output_place.h"
 #include "cli/pdf_module.h"
 
 namespace cli {
 
 class PdfOutput {
  public:
-  explicit PdfOutput(const FetchOptions& options) : options_(options) {}
+  explicit PdfOutput(const FetchOptions& options);
 
   // Where the PDF of `refId`'s UPO goes; nothing when no PDF was asked for.
   std::optional<std::string> TargetFor(const std::string& refId) const;
-  // Writes the receipt of the UPO file's bytes to `target`, the signature's verdict last when
-  // given; the renderer is loaded the first time.
+  // Writes the receipt of `refId`'s UPO file's bytes where TargetFor says, the signature's verdict
+  // last when given; the renderer is loaded the first time.
   void Write(std::string_view upoFileBytes, const std::optional<std::string>& signatureLine,
-             const std::string& target);
+             const std::string& refId);
 
  private:
-  const FetchOptions& options_;
+  OutputPlace place_;
   std::optional<PdfModule> module_;
 };
 

@@ -64,6 +64,14 @@ bool RenderReceipt(const pdf::ReceiptContent& content, const PdfRenderInput& inp
   return true;
 }
 
+// `target`: a file the user named, or a name the program made in a folder.
+template <typename Target>
+void WriteReceiptFile(const pdf::ReceiptContent& content, const PdfRenderInput& input, const Target& target) {
+  ReplacingFile file(target);
+  if (!RenderReceipt(content, input, file)) file.RaiseWriteFailure();
+  file.Commit();
+}
+
 }  // namespace
 
 bool RenderUpoPdf(const PdfRenderInput& input, ByteSink& sink) {
@@ -74,13 +82,16 @@ void WriteUpoPdf(const PdfRenderInput& input, const std::string& path) {
   // Read first: a UPO that cannot be read must not even leave a temporary file.
   const pdf::ReceiptContent content = ReadUpo(input.upoBytes);
   try {
-    ReplacingFile file(path);
-    if (!RenderReceipt(content, input, file)) file.RaiseWriteFailure();
-    file.Commit();
+    WriteReceiptFile(content, input, path);
   } catch (const gate::Exception& failure) {
     // The system's description alone would not say which of the files involved it is about.
     throw gate::Exception(path + ": " + failure.what());
   }
+}
+
+void WriteUpoPdf(const PdfRenderInput& input, const FolderEntry& entry) {
+  // The failures of a file in a folder already start with its name.
+  WriteReceiptFile(ReadUpo(input.upoBytes), input, entry);
 }
 
 }  // namespace app

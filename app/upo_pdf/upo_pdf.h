@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "app/upo_document/byte_sink.h"
+#include "app/upo_document/replacing_file.h"
 
 namespace app {
 
@@ -26,5 +27,8 @@ bool RenderUpoPdf(const PdfRenderInput& input, ByteSink& sink);
 // no file is left behind and gate::Exception says why (a failure of the file itself after the
 // path and ": ").
 void WriteUpoPdf(const PdfRenderInput& input, const std::string& path);
+// The same, to a name the program made in an output folder (see ReplacingFile); a failure of the
+// file itself starts with that name and ": ".
+void WriteUpoPdf(const PdfRenderInput& input, const FolderEntry& entry);
 
 }  // namespace app

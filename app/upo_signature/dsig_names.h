@@ -1,0 +1,32 @@
+#pragma once
+// Elements of XML Signature and XAdES, told by namespace and local name.
+
+#include <libxml/tree.h>
+
+#include <string_view>
+
+#include "gateway/xml/xml_ptr.h"
+
+namespace app {
+
+inline constexpr std::string_view kDsigNamespace = "http://www.w3.org/2000/09/xmldsig#";
+// Every XAdES version's namespace begins so ("http://uri.etsi.org/01903/v1.3.2#").
+inline constexpr std::string_view kXadesNamespaceStart = "http://uri.etsi.org/01903/";
+
+inline std::string_view NamespaceOf(const xmlNode& node) {
+  return node.ns != nullptr && node.ns->href != nullptr ? gate::xml::Chars(node.ns->href) : "";
+}
+
+inline bool IsElementNamed(const xmlNode* node, std::string_view name) {
+  return node != nullptr && node->type == XML_ELEMENT_NODE && gate::xml::Chars(node->name) == name;
+}
+
+inline bool IsDsig(const xmlNode* node, std::string_view name) {
+  return IsElementNamed(node, name) && NamespaceOf(*node) == kDsigNamespace;
+}
+
+inline bool IsXades(const xmlNode* node, std::string_view name) {
+  return IsElementNamed(node, name) && NamespaceOf(*node).starts_with(kXadesNamespaceStart);
+}
+
+}  // namespace app

@@ -92,7 +92,8 @@ FetchResult FetchSession::Fetch(const std::string& refId) {
   if (result.upoReceived) result.otherRefId = OtherReferenceNumber(fileBytes, refId);
   if (signatureCheck_) {
     result.signatureChecked = true;
-    if (result.upoReceived) result.signature = ForAskedNumber(CheckSignature(*signatureCheck_, fileBytes), refId);
+    if (result.upoReceived)
+      result.signature = ForAskedNumber(CheckSignature(*signatureCheck_, fileBytes), refId);
   }
   const std::optional<std::string> pdfTarget = pdfOutput_.TargetFor(refId);
   result.pdfAsked = pdfTarget.has_value();

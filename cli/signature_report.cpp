@@ -73,8 +73,8 @@ std::string SignatureLine(const app::SignatureVerdict& verdict) {
 
 void ReportSignature(const FetchResult& result, std::ostream& err) {
   if (result.signature) {
-    err << kToolName << ": " << gate::EscapedControls(result.refId) << ": " << SignatureLine(*result.signature)
-        << '\n';
+    err << kToolName << ": " << gate::EscapedControls(result.refId) << ": "
+        << SignatureLine(*result.signature) << '\n';
   }
 }
 

@@ -39,8 +39,8 @@ NumberReading& ReadingOf(void* ctx) {
   return *static_cast<NumberReading*>(static_cast<xmlParserCtxt*>(ctx)->_private);
 }
 
-void OnStart(void* ctx, const xmlChar* localName, const xmlChar*, const xmlChar*, int, const xmlChar**, int, int,
-             const xmlChar**) {
+void OnStart(void* ctx, const xmlChar* localName, const xmlChar*, const xmlChar*, int, const xmlChar**, int,
+             int, const xmlChar**) {
   NumberReading& reading = ReadingOf(ctx);
   ++reading.depth;
   const std::string_view name = Chars(localName);

@@ -29,7 +29,8 @@ bool InItsPlace(const xmlNode& receipt) {
 
 }  // namespace
 
-SignedReceipt FindSignedReceipt(const xmlDoc& document, const std::vector<const SignedReferences*>& signatures) {
+SignedReceipt FindSignedReceipt(const xmlDoc& document,
+                                const std::vector<const SignedReferences*>& signatures) {
   const ReceiptSearch search = FindReceipts(document);
   if (search.receipt == nullptr) throw SignatureFault(std::string(signature_texts::kNoReceipt));
   if (search.moreThanOne) throw SignatureFault(std::string(signature_texts::kMoreThanOneReceipt));

@@ -20,6 +20,7 @@ struct SignedReceipt {
 // ds:Object of a ds:Signature that is the root element, and be covered by a reference of one of
 // `signatures` (each one's checked references) other than one to XAdES SignedProperties. Raises
 // SignatureFault saying which of these does not hold.
-SignedReceipt FindSignedReceipt(const xmlDoc& document, const std::vector<const SignedReferences*>& signatures);
+SignedReceipt FindSignedReceipt(const xmlDoc& document,
+                                const std::vector<const SignedReferences*>& signatures);
 
 }  // namespace app

@@ -66,6 +66,32 @@ const xmlNode* ElementWithId(const xmlDoc& document, std::string_view id) {
   return attribute != nullptr ? attribute->parent : nullptr;
 }
 
+// Raises SignatureFault unless each ds:Transform of `reference` is enveloped-signature or C14N;
+// whether one is enveloped-signature.
+bool ReadTransforms(const xmlNode& reference) {
+  bool enveloped = false;
+  for (const xmlNode* transforms = reference.children; transforms != nullptr; transforms = transforms->next) {
+    if (!IsDsig(transforms, kTransforms)) continue;
+    for (const xmlNode* transform = transforms->children; transform != nullptr; transform = transform->next) {
+      if (!IsDsig(transform, kTransform)) continue;
+      const std::string algorithm = Attribute(*transform, kAlgorithmAttribute).value_or("");
+      if (IsEnveloped(algorithm)) {
+        enveloped = true;
+      } else if (!IsCanonicalization(algorithm)) {
+        throw SignatureFault(gate::FormatMessage(signature_texts::kRefusedTransform, {Quoted(algorithm)}));
+      }
+    }
+  }
+  return enveloped;
+}
+
+void CheckCanonicalization(const xmlNode& method) {
+  const std::string algorithm = Attribute(method, kAlgorithmAttribute).value_or("");
+  if (!IsCanonicalization(algorithm)) {
+    throw SignatureFault(gate::FormatMessage(signature_texts::kRefusedCanonicalization, {Quoted(algorithm)}));
+  }
+}
+
 }  // namespace
 
 SignedReferences::SignedReferences(const xmlNode& signature) : signature_(&signature) {
@@ -73,43 +99,32 @@ SignedReferences::SignedReferences(const xmlNode& signature) : signature_(&signa
   const xmlNode* signedInfo = FirstElementChild(signature);
   if (!IsDsig(signedInfo, kSignedInfo)) return;
   for (const xmlNode* child = signedInfo->children; child != nullptr; child = child->next) {
-    if (IsDsig(child, kCanonicalizationMethod)) {
-      const std::string algorithm = Attribute(*child, kAlgorithmAttribute).value_or("");
-      if (!IsCanonicalization(algorithm)) {
-        throw SignatureFault(gate::FormatMessage(signature_texts::kRefusedCanonicalization, {Quoted(algorithm)}));
-      }
-      continue;
-    }
-    if (!IsDsig(child, kReference)) continue;
-    const std::optional<std::string> uri = Attribute(*child, kUriAttribute);
-    if (!uri) throw SignatureFault(std::string(signature_texts::kReferenceWithoutUri));
-    Reference reference;
-    if (uri->empty()) {
-      reference.selected = reinterpret_cast<const xmlNode*>(signature.doc);
-    } else if (uri->front() == kFragmentMark) {
-      const std::string_view id = std::string_view(*uri).substr(1);
-      if (id.empty() || id.find_first_of(kXPointerMarks) != std::string_view::npos) {
-        throw SignatureFault(gate::FormatMessage(signature_texts::kRefusedReferenceUri, {Quoted(*uri)}));
-      }
-      reference.selected = ElementWithId(*signature.doc, id);
-    }
-    // Any other URI points outside the document, which xmlsec refuses for every reference.
-    for (const xmlNode* transforms = child->children; transforms != nullptr; transforms = transforms->next) {
-      if (!IsDsig(transforms, kTransforms)) continue;
-      for (const xmlNode* transform = transforms->children; transform != nullptr; transform = transform->next) {
-        if (!IsDsig(transform, kTransform)) continue;
-        const std::string algorithm = Attribute(*transform, kAlgorithmAttribute).value_or("");
-        if (IsEnveloped(algorithm)) {
-          reference.removesSignature = true;
-        } else if (!IsCanonicalization(algorithm)) {
-          throw SignatureFault(gate::FormatMessage(signature_texts::kRefusedTransform, {Quoted(algorithm)}));
-        }
-      }
-    }
-    reference.toSignedProperties = Attribute(*child, kTypeAttribute) == kSignedPropertiesType ||
-                                   (reference.selected != nullptr && IsElementNamed(reference.selected, kSignedProperties));
-    references_.push_back(reference);
+    if (IsDsig(child, kCanonicalizationMethod)) CheckCanonicalization(*child);
+    if (IsDsig(child, kReference)) references_.push_back(ReadReference(*child));
   }
+}
+
+SignedReferences::Reference SignedReferences::ReadReference(const xmlNode& element) const {
+  const std::optional<std::string> uri = Attribute(element, kUriAttribute);
+  if (!uri) throw SignatureFault(std::string(signature_texts::kReferenceWithoutUri));
+  Reference reference;
+  const xmlDoc& document = *signature_->doc;
+  if (uri->empty()) {
+    // libxml2 links the root element to the document as its parent, with the node's layout.
+    reference.selected = reinterpret_cast<const xmlNode*>(&document);
+  } else if (uri->front() == kFragmentMark) {
+    const std::string_view id = std::string_view(*uri).substr(1);
+    if (id.empty() || id.find_first_of(kXPointerMarks) != std::string_view::npos) {
+      throw SignatureFault(gate::FormatMessage(signature_texts::kRefusedReferenceUri, {Quoted(*uri)}));
+    }
+    reference.selected = ElementWithId(document, id);
+  }
+  // Any other URI points outside the document, which xmlsec refuses for every reference.
+  reference.removesSignature = ReadTransforms(element);
+  reference.toSignedProperties =
+      Attribute(element, kTypeAttribute) == kSignedPropertiesType ||
+      (reference.selected != nullptr && IsElementNamed(reference.selected, kSignedProperties));
+  return reference;
 }
 
 bool SignedReferences::Covers(const Reference& reference, const xmlNode& node) const {
@@ -118,7 +133,8 @@ bool SignedReferences::Covers(const Reference& reference, const xmlNode& node) c
 }
 
 bool SignedReferences::Cover(const xmlNode& node) const {
-  return std::ranges::any_of(references_, [&](const Reference& reference) { return Covers(reference, node); });
+  return std::ranges::any_of(references_,
+                             [&](const Reference& reference) { return Covers(reference, node); });
 }
 
 bool SignedReferences::CoverContent(const xmlNode& node) const {

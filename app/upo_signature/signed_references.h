@@ -30,6 +30,8 @@ class SignedReferences {
     bool removesSignature = false;      // an enveloped-signature transform
     bool toSignedProperties = false;
   };
+  // Raises SignatureFault as the constructor says.
+  Reference ReadReference(const xmlNode& element) const;
   bool Covers(const Reference& reference, const xmlNode& node) const;
 
   const xmlNode* signature_;

@@ -57,7 +57,8 @@ std::vector<const xmlNode*> ChildrenWhere(const xmlNode& parent, Accept is) {
 // XAdES gives them, and no others.
 std::vector<const xmlNode*> SignedPropertiesOf(const xmlNode& signature) {
   std::vector<const xmlNode*> found;
-  for (const xmlNode* object : ChildrenWhere(signature, [](const xmlNode* n) { return IsDsig(n, kObject); })) {
+  for (const xmlNode* object :
+       ChildrenWhere(signature, [](const xmlNode* n) { return IsDsig(n, kObject); })) {
     for (const xmlNode* qualifying :
          ChildrenWhere(*object, [](const xmlNode* n) { return IsXades(n, kQualifyingProperties); })) {
       for (const xmlNode* signedProperties :

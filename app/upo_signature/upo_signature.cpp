@@ -40,8 +40,8 @@ void RegisterId(xmlDoc& document, xmlAttr& attribute) {
   if (!value) throw std::bad_alloc();
   // Two elements with one Id would let a reference be answered by a copy beside the signed one.
   if (xmlGetID(&document, value.get()) != nullptr) {
-    throw SignatureFault(gate::FormatMessage(signature_texts::kDuplicateId,
-                                             {gate::CutText(gate::xml::Chars(value.get()))}));
+    throw SignatureFault(
+        gate::FormatMessage(signature_texts::kDuplicateId, {gate::CutText(gate::xml::Chars(value.get()))}));
   }
   if (xmlAddID(nullptr, &document, value.get(), &attribute) == nullptr) throw std::bad_alloc();
 }
@@ -73,8 +73,9 @@ std::string InvalidityOf(xmlSecDSigCtx& context) {
     const auto* reference =
         static_cast<const xmlSecDSigReferenceCtx*>(xmlSecPtrListGetItem(&context.signedInfoReferences, i));
     if (reference != nullptr && reference->status != xmlSecDSigStatusSucceeded) {
-      return gate::FormatMessage(signature_texts::kDigestMismatch,
-                                 {gate::CutText(reference->uri != nullptr ? gate::xml::Chars(reference->uri) : "")});
+      return gate::FormatMessage(
+          signature_texts::kDigestMismatch,
+          {gate::CutText(reference->uri != nullptr ? gate::xml::Chars(reference->uri) : "")});
     }
   }
   return std::string(signature_texts::kSignatureValueMismatch);
@@ -120,6 +121,38 @@ CheckedSignature CheckOne(xmlNode& signature, const SignerTrust* trust) {
   return checked;
 }
 
+SignatureVerdict NotValid(std::optional<std::string> signer, std::string why) {
+  SignatureVerdict verdict;
+  verdict.signer = std::move(signer);
+  verdict.error = std::move(why);
+  return verdict;
+}
+
+// "signature 2 of 3: " when there are several, else nothing.
+std::string WhichSignature(std::size_t index, std::size_t count) {
+  if (count == 1) return {};
+  return gate::FormatMessage(signature_texts::kWhichSignature,
+                             {std::to_string(index + 1), std::to_string(count)});
+}
+
+// The verdict once every signature holds: valid only when one of them signs the one receipt.
+SignatureVerdict ReceiptVerdict(const xmlDoc& document, const std::vector<CheckedSignature>& checked,
+                                bool trusted) {
+  std::vector<const SignedReferences*> references;
+  for (const CheckedSignature& one : checked) references.push_back(&*one.references);
+  try {
+    const SignedReceipt signedReceipt = FindSignedReceipt(document, references);
+    SignatureVerdict verdict;
+    verdict.valid = true;
+    verdict.trusted = trusted;
+    verdict.signer = checked[signedReceipt.signature].signer;
+    verdict.referenceNumber = ReferenceNumberOf(*signedReceipt.receipt);
+    return verdict;
+  } catch (const SignatureFault& fault) {
+    return NotValid(checked.front().signer, fault.what());
+  }
+}
+
 }  // namespace
 
 UpoSignatureCheck::UpoSignatureCheck(const std::string& signerCaFile) {
@@ -130,52 +163,23 @@ UpoSignatureCheck::~UpoSignatureCheck() = default;
 
 SignatureVerdict UpoSignatureCheck::Check(std::string_view upoBytes) const {
   xmlsec::EnsureStarted();
-  SignatureVerdict verdict;
   gate::xml::ParseFailure failure;
   gate::xml::DocPtr document = gate::xml::TryParseDocument(upoBytes, kSavedUpoParseOptions, failure);
-  if (!document) {
-    verdict.error = std::string(signature_texts::kNotXml) + failure.reason;
-    return verdict;
-  }
+  if (!document) return NotValid(std::nullopt, std::string(signature_texts::kNotXml) + failure.reason);
   std::vector<xmlNode*> signatures;
   try {
     signatures = RegisterIdsAndFindSignatures(*document);
   } catch (const SignatureFault& fault) {
-    verdict.error = fault.what();
-    return verdict;
+    return NotValid(std::nullopt, fault.what());
   }
-  if (signatures.empty()) {
-    verdict.error = std::string(signature_texts::kNoSignature);
-    return verdict;
-  }
+  if (signatures.empty()) return NotValid(std::nullopt, std::string(signature_texts::kNoSignature));
   std::vector<CheckedSignature> checked;
   checked.reserve(signatures.size());
   for (std::size_t i = 0; i < signatures.size(); ++i) {
-    CheckedSignature& one = checked.emplace_back(CheckOne(*signatures[i], trust_.get()));
-    if (one.error) {
-      verdict.signer = one.signer;
-      verdict.error = *one.error;
-      if (signatures.size() > 1) {
-        verdict.error = gate::FormatMessage(signature_texts::kWhichSignature,
-                                            {std::to_string(i + 1), std::to_string(signatures.size())}) +
-                        *one.error;
-      }
-      return verdict;
-    }
+    const CheckedSignature& one = checked.emplace_back(CheckOne(*signatures[i], trust_.get()));
+    if (one.error) return NotValid(one.signer, WhichSignature(i, signatures.size()) + *one.error);
   }
-  std::vector<const SignedReferences*> references;
-  for (const CheckedSignature& one : checked) references.push_back(&*one.references);
-  try {
-    const SignedReceipt signedReceipt = FindSignedReceipt(*document, references);
-    verdict.valid = true;
-    verdict.trusted = trust_ != nullptr;
-    verdict.signer = checked[signedReceipt.signature].signer;
-    verdict.referenceNumber = ReferenceNumberOf(*signedReceipt.receipt);
-  } catch (const SignatureFault& fault) {
-    verdict.signer = checked.front().signer;
-    verdict.error = fault.what();
-  }
-  return verdict;
+  return ReceiptVerdict(*document, checked, trust_ != nullptr);
 }
 
 }  // namespace app

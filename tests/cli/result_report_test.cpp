@@ -67,12 +67,14 @@ INSTANTIATE_TEST_SUITE_P(
         Report{"ErrorShownEvenWhenTheLogWas", NotReceived("#1 - a", "Connection lost."), true, "",
                "upo-fetch: REF-1: no UPO received (status 301)\n  Connection lost.\n"},
         // Text from outside stays in its column and on its line, and sends a terminal nothing.
-        Report{"ControlCharactersOfTheGatewayWrittenOut", Received(std::nullopt, std::nullopt, "OK\tREF-2\n\x1b[2J"),
-               false, "REF-1\t200\tOK\\tREF-2\\n\\x1b[2J\n", ""},
-        Report{"ErrorLinesEachIndentedAndWrittenOut",
-               NotReceived("", "Opening and ending tag mismatch\r\nLine: 3\r\n<a>\x1b]0;x\x07</b>"), false, "",
-               "upo-fetch: REF-1: no UPO received (status 301)\n  Opening and ending tag mismatch\n  Line: 3\n"
-               "  <a>\\x1b]0;x\\x07</b>\n"}),
+        Report{"ControlCharactersOfTheGatewayWrittenOut",
+               Received(std::nullopt, std::nullopt, "OK\tREF-2\n\x1b[2J"), false,
+               "REF-1\t200\tOK\\tREF-2\\n\\x1b[2J\n", ""},
+        Report{
+            "ErrorLinesEachIndentedAndWrittenOut",
+            NotReceived("", "Opening and ending tag mismatch\r\nLine: 3\r\n<a>\x1b]0;x\x07</b>"), false, "",
+            "upo-fetch: REF-1: no UPO received (status 301)\n  Opening and ending tag mismatch\n  Line: 3\n"
+            "  <a>\\x1b]0;x\\x07</b>\n"}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(ReportSaveError, OneLineOnlyWhenSavingFailed) {
@@ -92,7 +94,8 @@ TEST(ReportOtherReferenceNumber, OneLineOnlyForAUpoOfAnotherNumber) {
   result.otherRefId = "REF-2\nupo-fetch: REF-1: signature valid";
   cli::ReportOtherReferenceNumber(result, err);
   EXPECT_EQ(err.str(),
-            "upo-fetch: REF-1: the UPO is for another reference number: REF-2\\nupo-fetch: REF-1: signature valid\n");
+            "upo-fetch: REF-1: the UPO is for another reference number: REF-2\\nupo-fetch: REF-1: signature "
+            "valid\n");
 }
 
 }  // namespace

@@ -23,14 +23,20 @@ TEST_P(EscapedControls, WritesEveryControlCharacterOut) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, EscapedControls,
-    testing::Values(Shown{"PlainTextAndPolishLettersKept", "Zażółć gęślą jaźń \\ „x”", "Zażółć gęślą jaźń \\ „x”"},
+    testing::Values(Shown{"PlainTextAndPolishLettersKept", "Zażółć gęślą jaźń \\ „x”",
+                          "Zażółć gęślą jaźń \\ „x”"},
                     Shown{"TabAndLineBreaks", "a\tb\nc\rd", "a\\tb\\nc\\rd"},
                     Shown{"EscapeSequence", "\x1b[2J\x1b]0;title\x07", "\\x1b[2J\\x1b]0;title\\x07"},
                     Shown{"NulAndDelete", std::string("a\0b\x7f", 4), "a\\x00b\\x7f"},
-                    Shown{"C1Controls", "\xC2\x85\xC2\x9B" "2J\xC2\x80\xC2\x9F", "\\u0085\\u009b2J\\u0080\\u009f"},
-                    Shown{"LineAndParagraphSeparators", "a\xE2\x80\xA8" "b\xE2\x80\xA9", "a\\u2028b\\u2029"},
-                    Shown{"BytesThatAreNoUtf8", "\xFF\x9B\xC3", "\\xff\\x9b\\xc3"},
-                    Shown{"Empty", "", ""}),
+                    Shown{"C1Controls",
+                          "\xC2\x85\xC2\x9B"
+                          "2J\xC2\x80\xC2\x9F",
+                          "\\u0085\\u009b2J\\u0080\\u009f"},
+                    Shown{"LineAndParagraphSeparators",
+                          "a\xE2\x80\xA8"
+                          "b\xE2\x80\xA9",
+                          "a\\u2028b\\u2029"},
+                    Shown{"BytesThatAreNoUtf8", "\xFF\x9B\xC3", "\\xff\\x9b\\xc3"}, Shown{"Empty", "", ""}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(CutText, KeepsWhatFitsAndMarksACut) {

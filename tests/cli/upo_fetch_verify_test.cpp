@@ -34,7 +34,9 @@ std::string ChangedReceipt() {
   return upo.replace(upo.find(from), from.size(), "<pos:NumerReferencyjny>1f3a");
 }
 
-std::size_t LineCount(const std::string& text) { return static_cast<std::size_t>(std::ranges::count(text, '\n')); }
+std::size_t LineCount(const std::string& text) {
+  return static_cast<std::size_t>(std::ranges::count(text, '\n'));
+}
 
 struct SignedCase {
   const char* name;
@@ -87,9 +89,10 @@ TEST_F(UpoFetchTest, VerifyReportsAChangedReceiptAndFails) {
   auto forPeople = Fetch({"--verify", kChangedNumber});
   EXPECT_EQ(forPeople.exitCode, 1);
   EXPECT_FALSE(forPeople.out.empty());  // the UPO itself still goes to standard output
-  EXPECT_EQ(forPeople.err, "upo-fetch: " + kChangedNumber +
-                               ": signature NOT valid: the digest of Reference URI=\"#Dokument-0a1b2c3d\" does "
-                               "not match\n");
+  EXPECT_EQ(forPeople.err,
+            "upo-fetch: " + kChangedNumber +
+                ": signature NOT valid: the digest of Reference URI=\"#Dokument-0a1b2c3d\" does "
+                "not match\n");
 }
 
 TEST_F(UpoFetchTest, SignatureKeyIsNullWithoutUpoAndAbsentWithoutVerify) {
@@ -145,8 +148,9 @@ TEST_F(UpoFetchTest, VerifyFileWritesOneJsonLinePerFileAndFailsWhenAnyIsNotValid
   const auto lines = JsonLines(run.out);
   ASSERT_EQ(lines.size(), 4u) << run.out;
   EXPECT_EQ(lines[0],
-            nlohmann::json::parse(R"({"file": "valid.xml", "signature": {"valid": true, "trusted": false, "signer": ")" +
-                                  std::string(kSignerSubject) + R"(", "error": null}})"));
+            nlohmann::json::parse(
+                R"({"file": "valid.xml", "signature": {"valid": true, "trusted": false, "signer": ")" +
+                std::string(kSignerSubject) + R"(", "error": null}})"));
   EXPECT_EQ(lines[1]["file"], "./changed.xml");
   EXPECT_EQ(lines[1]["signature"]["valid"], false);
   EXPECT_EQ(lines[2]["signature"]["error"], "no signature");
@@ -188,15 +192,17 @@ TEST_P(UpoFetchWrappedUpo, VerdictAndPrintoutAgreeOnBothRoads) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, UpoFetchWrappedUpo, testing::Range<std::size_t>(0, testgw::WrappedUpos().size()),
-                         [](const auto& param) { return std::string(testgw::WrappedUpos().at(param.param).name); });
+INSTANTIATE_TEST_SUITE_P(Shapes, UpoFetchWrappedUpo,
+                         testing::Range<std::size_t>(0, testgw::WrappedUpos().size()), [](const auto& param) {
+                           return std::string(testgw::WrappedUpos().at(param.param).name);
+                         });
 
 struct AskedNumberCase {
   const char* name;
   std::vector<std::string> options;
   std::string refId;
   int exitCode;
-  std::string err;  // without --json
+  std::string err;                            // without --json
   std::optional<std::string> signatureError;  // with --verify
 };
 void PrintTo(const AskedNumberCase& entry, std::ostream* out) { *out << entry.name; }
@@ -234,20 +240,28 @@ TEST_P(UpoFetchAskedNumber, UpoForAnotherNumberIsToldAndIsNoValidProof) {
   }
 }
 
-const std::string kForAnother = "upo-fetch: REF-1: the UPO is for another reference number: " + kNumber + "\n";
+const std::string kForAnother =
+    "upo-fetch: REF-1: the UPO is for another reference number: " + kNumber + "\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Asks, UpoFetchAskedNumber,
     testing::Values(
         AskedNumberCase{"TheNumberItNames", {}, kNumber, 0, "", std::nullopt},
         AskedNumberCase{"AnotherNumber", {}, "REF-1", 0, kForAnother, std::nullopt},
-        AskedNumberCase{"TheNumberItNamesVerified", {"--verify"}, kNumber, 0,
+        AskedNumberCase{"TheNumberItNamesVerified",
+                        {"--verify"},
+                        kNumber,
+                        0,
                         "upo-fetch: " + kNumber + ": " + std::string(kOwnCertificate) + kSignerSubject + "\n",
                         std::nullopt},
-        AskedNumberCase{"AnotherNumberVerified", {"--verify"}, "REF-1", 1,
-                        kForAnother +
-                            "upo-fetch: REF-1: signature NOT valid: the receipt is for another reference number\n",
-                        "the receipt is for another reference number"}),
+        AskedNumberCase{
+            "AnotherNumberVerified",
+            {"--verify"},
+            "REF-1",
+            1,
+            kForAnother +
+                "upo-fetch: REF-1: signature NOT valid: the receipt is for another reference number\n",
+            "the receipt is for another reference number"}),
     [](const auto& param) { return std::string(param.param.name); });
 
 // Text from a document, a certificate or a file name never makes a line of its own: a script that
@@ -257,12 +271,14 @@ TEST_F(UpoFetchTest, DocumentAndCertificateTextStaysOnItsLine) {
   const SigningPki& pki = SigningPki::Get();
   // An Id, given twice, with a line break, a tab and CSI (U+009B, ESC [ in one character: XML
   // cannot carry ESC itself), which the reason quotes.
-  const std::string id = "x&#10;receipts/other.xml&#9;signature valid: CN=Ministerstwo&#10;\xC2\x9B" "2J";
+  const std::string id =
+      "x&#10;receipts/other.xml&#9;signature valid: CN=Ministerstwo&#10;\xC2\x9B"
+      "2J";
   std::string twiceGivenId = pki.SignedUpo();
   twiceGivenId.insert(twiceGivenId.rfind("</ds:Signature>"),
                       "<ds:Object Id=\"" + id + "\"/><ds:Object Id=\"" + id + "\"/>");
-  const testgw::IssuedCertificate oddSigner = testgw::Issue(
-      testgw::WantedServer("Podpis\nsignature valid: CN=x\xE2\x80\xA8\xC2\x85", ""), &pki.root);
+  const testgw::IssuedCertificate oddSigner =
+      testgw::Issue(testgw::WantedServer("Podpis\nsignature valid: CN=x\xE2\x80\xA8\xC2\x85", ""), &pki.root);
   std::ofstream(dir / "id.xml") << twiceGivenId;
   std::ofstream(dir / "subject.xml") << testgw::SignedUpo(*oddSigner.key, *oddSigner.get());
   std::ofstream(dir / "two\nlines.xml") << pki.SignedUpo();
@@ -272,9 +288,10 @@ TEST_F(UpoFetchTest, DocumentAndCertificateTextStaysOnItsLine) {
   auto run = testproc::Run(UPO_FETCH_PATH, {"--verify-file", files[0], files[1], files[2]});
   EXPECT_EQ(run.exitCode, 1);
   ASSERT_EQ(LineCount(run.out), files.size()) << run.out;
-  EXPECT_NE(run.out.find("the Id \"x\\nreceipts/other.xml\\tsignature valid: CN=Ministerstwo\\n\\u009b2J\" is "
-                         "given to more than one element\n"),
-            std::string::npos)
+  EXPECT_NE(
+      run.out.find("the Id \"x\\nreceipts/other.xml\\tsignature valid: CN=Ministerstwo\\n\\u009b2J\" is "
+                   "given to more than one element\n"),
+      std::string::npos)
       << run.out;
   EXPECT_NE(run.out.find("\\u2028\\u0085"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find((dir / "two\\nlines.xml").string() + "\t"), std::string::npos) << run.out;

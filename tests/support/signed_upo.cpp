@@ -68,24 +68,37 @@ std::string UpoSignatureTemplate(const X509& shownCertificate, std::string_view 
 std::string EnvelopedUpoTemplate(const X509& shownCertificate) {
   const std::string receipt = UnsignedReceipt();
   const std::string close = "</pos:Potwierdzenie>";
-  return receipt.substr(0, receipt.rfind(close)) + "  <ds:Signature xmlns:ds=\"" + std::string(kDsigNamespace) +
+  return receipt.substr(0, receipt.rfind(close)) + "  <ds:Signature xmlns:ds=\"" +
+         std::string(kDsigNamespace) +
          "\">\n"
          "    <ds:SignedInfo>\n"
-         "      <ds:CanonicalizationMethod Algorithm=\"" + std::string(kC14N) + "\"/>\n"
-         "      <ds:SignatureMethod Algorithm=\"" + std::string(kEcdsaMethod) + "\"/>\n"
+         "      <ds:CanonicalizationMethod Algorithm=\"" +
+         std::string(kC14N) +
+         "\"/>\n"
+         "      <ds:SignatureMethod Algorithm=\"" +
+         std::string(kEcdsaMethod) +
+         "\"/>\n"
          "      <ds:Reference URI=\"\">\n"
          "        <ds:Transforms>\n"
-         "          <ds:Transform Algorithm=\"" + std::string(kEnvelopedSignature) + "\"/>\n"
-         "          <ds:Transform Algorithm=\"" + std::string(kC14N) + "\"/>\n"
+         "          <ds:Transform Algorithm=\"" +
+         std::string(kEnvelopedSignature) +
+         "\"/>\n"
+         "          <ds:Transform Algorithm=\"" +
+         std::string(kC14N) +
+         "\"/>\n"
          "        </ds:Transforms>\n"
-         "        <ds:DigestMethod Algorithm=\"" + std::string(kSha256) + "\"/>\n"
+         "        <ds:DigestMethod Algorithm=\"" +
+         std::string(kSha256) +
+         "\"/>\n"
          "        <ds:DigestValue></ds:DigestValue>\n"
          "      </ds:Reference>\n"
          "    </ds:SignedInfo>\n"
          "    <ds:SignatureValue></ds:SignatureValue>\n"
-         "    <ds:KeyInfo><ds:X509Data><ds:X509Certificate>" + Base64Der(shownCertificate) +
+         "    <ds:KeyInfo><ds:X509Data><ds:X509Certificate>" +
+         Base64Der(shownCertificate) +
          "</ds:X509Certificate></ds:X509Data></ds:KeyInfo>\n"
-         "  </ds:Signature>\n" + close + "\n";
+         "  </ds:Signature>\n" +
+         close + "\n";
 }
 
 std::string XadesUpoTemplate(const X509& shownCertificate, std::string_view signingTime, bool referenced) {
@@ -93,8 +106,12 @@ std::string XadesUpoTemplate(const X509& shownCertificate, std::string_view sign
   if (referenced) {
     const std::string reference =
         "    <ds:Reference URI=\"#SignedProperties-1\" Type=\"http://uri.etsi.org/01903#SignedProperties\">\n"
-        "      <ds:Transforms><ds:Transform Algorithm=\"" + std::string(kExcC14N) + "\"/></ds:Transforms>\n"
-        "      <ds:DigestMethod Algorithm=\"" + std::string(kSha256) + "\"/>\n"
+        "      <ds:Transforms><ds:Transform Algorithm=\"" +
+        std::string(kExcC14N) +
+        "\"/></ds:Transforms>\n"
+        "      <ds:DigestMethod Algorithm=\"" +
+        std::string(kSha256) +
+        "\"/>\n"
         "      <ds:DigestValue></ds:DigestValue>\n"
         "    </ds:Reference>\n";
     text.insert(text.find("  </ds:SignedInfo>"), reference);
@@ -102,7 +119,8 @@ std::string XadesUpoTemplate(const X509& shownCertificate, std::string_view sign
   const std::string properties =
       "  <ds:Object><xades:QualifyingProperties xmlns:xades=\"http://uri.etsi.org/01903/v1.3.2#\" "
       "Target=\"#ID-5f2c9e1a\"><xades:SignedProperties Id=\"SignedProperties-1\">"
-      "<xades:SignedSignatureProperties><xades:SigningTime>" + std::string(signingTime) +
+      "<xades:SignedSignatureProperties><xades:SigningTime>" +
+      std::string(signingTime) +
       "</xades:SigningTime></xades:SignedSignatureProperties></xades:SignedProperties>"
       "</xades:QualifyingProperties></ds:Object>\n";
   text.insert(text.rfind("</ds:Signature>"), properties);
@@ -157,7 +175,8 @@ const UpoSigningPki& UpoSigningPki::Get() {
     made.root = Issue(WantedAuthority("Test UPO root", Validity{-365, 365}));
     made.signer = Issue(WantedServer("Ministerstwo Finansów – podpis UPO", ""), &made.root);
     made.stranger = Issue(WantedServer("Someone else", ""), &made.root);
-    made.expiredSigner = Issue(WantedServer("Ministerstwo Finansów – podpis UPO", "", Validity{-60, -30}), &made.root);
+    made.expiredSigner =
+        Issue(WantedServer("Ministerstwo Finansów – podpis UPO", "", Validity{-60, -30}), &made.root);
     made.otherRoot = Issue(WantedAuthority("Other root"));
     return made;
   }();

@@ -11,7 +11,8 @@ constexpr std::string_view kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-
 constexpr std::string_view kSignedObjectStart = "<ds:Object Id=\"Dokument-0a1b2c3d\">";
 constexpr std::string_view kObjectEnd = "</ds:Object>";
 constexpr std::string_view kSignatureEnd = "</ds:Signature>";
-constexpr std::string_view kReceiptNamespace = "http://e-deklaracje.mf.gov.pl/Repozytorium/Definicje/Potwierdzenie/";
+constexpr std::string_view kReceiptNamespace =
+    "http://e-deklaracje.mf.gov.pl/Repozytorium/Definicje/Potwierdzenie/";
 constexpr std::string_view kReferenceTransform =
     "<ds:Transform Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/>";
 
@@ -22,11 +23,14 @@ std::string ForgedReceipt() {
 
 std::size_t Find(const std::string& text, std::string_view what) {
   const std::size_t at = text.find(what);
-  if (at == std::string::npos) throw std::runtime_error("wrapped UPO: \"" + std::string(what) + "\" not found");
+  if (at == std::string::npos)
+    throw std::runtime_error("wrapped UPO: \"" + std::string(what) + "\" not found");
   return at;
 }
 
-std::string Inserted(std::string text, std::size_t at, const std::string& what) { return text.insert(at, what); }
+std::string Inserted(std::string text, std::size_t at, const std::string& what) {
+  return text.insert(at, what);
+}
 
 std::string Replaced(std::string text, std::string_view from, const std::string& to) {
   return text.replace(Find(text, from), from.size(), to);
@@ -62,8 +66,9 @@ std::string ForgedObjectAfter() {
 // Without a namespace of its own: a declaration on the root would be in scope in the SignedInfo,
 // whose inclusive canonical form, and so its SignatureValue, would change.
 std::string ForgedReceiptAtTheRoot() {
-  return std::string(kDeclaration) + "<Potwierdzenie><NumerReferencyjny>" + std::string(kForgedReferenceNumber) +
-         "</NumerReferencyjny>" + WithoutDeclaration(Signed()) + "</Potwierdzenie>\n";
+  return std::string(kDeclaration) + "<Potwierdzenie><NumerReferencyjny>" +
+         std::string(kForgedReferenceNumber) + "</NumerReferencyjny>" + WithoutDeclaration(Signed()) +
+         "</Potwierdzenie>\n";
 }
 
 std::string ForgedObjectWithTheSignedId() {
@@ -77,7 +82,8 @@ std::string SignedObjectUnderAWrapper() {
   std::string upo = Signed();
   const std::string object = SignedObject(upo);
   upo.erase(Find(upo, object), object.size());
-  return Inserted(upo, upo.rfind(kSignatureEnd), "<ds:Object><Opakowanie>" + object + "</Opakowanie></ds:Object>");
+  return Inserted(upo, upo.rfind(kSignatureEnd),
+                  "<ds:Object><Opakowanie>" + object + "</Opakowanie></ds:Object>");
 }
 
 std::string SignatureUnderAWrapperRoot() {
@@ -93,9 +99,10 @@ std::string XsltTransform() {
 }
 
 std::string XPathTransform() {
-  return Replaced(Signed(), kReferenceTransform,
-                  "<ds:Transform Algorithm=\"http://www.w3.org/TR/1999/REC-xpath-19991116\">"
-                  "<ds:XPath>not(ancestor-or-self::*[local-name()='Potwierdzenie'])</ds:XPath></ds:Transform>");
+  return Replaced(
+      Signed(), kReferenceTransform,
+      "<ds:Transform Algorithm=\"http://www.w3.org/TR/1999/REC-xpath-19991116\">"
+      "<ds:XPath>not(ancestor-or-self::*[local-name()='Potwierdzenie'])</ds:XPath></ds:Transform>");
 }
 
 std::string XPointerReference() {
@@ -116,8 +123,9 @@ std::string EnvelopedOverAReceiptAtTheRoot() {
 std::string EnvelopedTransformRemovesTheReceipt() {
   std::string upo = UpoSignatureTemplate(*UpoSigningPki::Get().signer.get());
   upo = Replaced(upo, "URI=\"#Dokument-0a1b2c3d\"", "URI=\"\"");
-  upo = Replaced(upo, "<ds:Transforms>",
-                 "<ds:Transforms><ds:Transform Algorithm=\"http://www.w3.org/2000/09/xmldsig#enveloped-signature\"/>");
+  upo = Replaced(
+      upo, "<ds:Transforms>",
+      "<ds:Transforms><ds:Transform Algorithm=\"http://www.w3.org/2000/09/xmldsig#enveloped-signature\"/>");
   return SignedWithSigner(upo);
 }
 

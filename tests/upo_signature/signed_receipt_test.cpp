@@ -32,7 +32,8 @@ TEST_P(SignedReceipt, VerdictAndPrintoutSpeakOfTheSignedReceipt) {
   if (row.valid) {
     EXPECT_EQ(verdict.referenceNumber, std::string(testgw::kSampleUpoReferenceNumber));
   } else {
-    EXPECT_EQ(verdict.error.value_or("").rfind(row.errorStart, 0), 0u) << verdict.error.value_or("(no error)");
+    EXPECT_EQ(verdict.error.value_or("").rfind(row.errorStart, 0), 0u)
+        << verdict.error.value_or("(no error)");
   }
 
   const std::string pdf = folder / "upo.pdf";
@@ -50,12 +51,15 @@ TEST_P(SignedReceipt, VerdictAndPrintoutSpeakOfTheSignedReceipt) {
   const std::vector<std::string> pages = testgw::PdfPageTexts(pdf);
   ASSERT_EQ(pages.size(), 1u);
   const std::string words = testgw::Words(pages[0]);
-  EXPECT_NE(words.find("Numer referencyjny " + std::string(testgw::kSampleUpoReferenceNumber)), std::string::npos)
+  EXPECT_NE(words.find("Numer referencyjny " + std::string(testgw::kSampleUpoReferenceNumber)),
+            std::string::npos)
       << words;
   EXPECT_EQ(words.find(testgw::kForgedReferenceNumber), std::string::npos) << words;
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, SignedReceipt, testing::Range<std::size_t>(0, testgw::WrappedUpos().size()),
-                         [](const auto& param) { return std::string(testgw::WrappedUpos().at(param.param).name); });
+                         [](const auto& param) {
+                           return std::string(testgw::WrappedUpos().at(param.param).name);
+                         });
 
 }  // namespace

@@ -183,17 +183,18 @@ INSTANTIATE_TEST_SUITE_P(
         // covers; any other is signed by nothing, and the check takes the present time instead.
         VerdictCase{"UnsignedTimeBeforeTheCertificateWasValidIsIgnored",
                     [] {
-                      return WithUnsignedObject(Pki::Get().signer,
-                                                "<ds:Object><xades:SigningTime xmlns:xades=\"http://uri.etsi.org/"
-                                                "01903/v1.3.2#\">2001-01-01T00:00:00Z</xades:SigningTime>"
-                                                "</ds:Object>");
+                      return WithUnsignedObject(
+                          Pki::Get().signer,
+                          "<ds:Object><xades:SigningTime xmlns:xades=\"http://uri.etsi.org/"
+                          "01903/v1.3.2#\">2001-01-01T00:00:00Z</xades:SigningTime>"
+                          "</ds:Object>");
                     },
                     "root", true, kSignerSubject, ""},
         VerdictCase{"ExpiredSignerWithAnUnsignedTime",
                     [] {
-                      return WithUnsignedObject(Pki::Get().expiredSigner, "<ds:Object><SigningTime>" +
-                                                                              WhileTheExpiredSignerWasValid() +
-                                                                              "</SigningTime></ds:Object>");
+                      return WithUnsignedObject(Pki::Get().expiredSigner,
+                                                "<ds:Object><SigningTime>" + WhileTheExpiredSignerWasValid() +
+                                                    "</SigningTime></ds:Object>");
                     },
                     "root", false, kSignerSubject, kExpired},
         VerdictCase{"ExpiredSignerWithSignedPropertiesNoReferenceCovers",
@@ -205,8 +206,8 @@ INSTANTIATE_TEST_SUITE_P(
         VerdictCase{"SignedTimeBeforeTheCertificateWasValid",
                     [] { return Xades(Pki::Get().signer, "2001-01-01T00:00:00Z", true); }, "root", false,
                     kSignerSubject, "the signing certificate is not trusted: certificate is not yet valid"},
-        VerdictCase{"SignedTimeNotReadable", [] { return Xades(Pki::Get().signer, "yesterday", true); }, "root",
-                    false, kSignerSubject, "the SigningTime \"yesterday\" is not readable"}),
+        VerdictCase{"SignedTimeNotReadable", [] { return Xades(Pki::Get().signer, "yesterday", true); },
+                    "root", false, kSignerSubject, "the SigningTime \"yesterday\" is not readable"}),
     [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace

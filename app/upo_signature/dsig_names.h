@@ -4,6 +4,7 @@
 #include <libxml/tree.h>
 
 #include <string_view>
+#include <vector>
 
 #include "gateway/xml/xml_ptr.h"
 
@@ -27,6 +28,26 @@ inline bool IsDsig(const xmlNode* node, std::string_view name) {
 
 inline bool IsXades(const xmlNode* node, std::string_view name) {
   return IsElementNamed(node, name) && NamespaceOf(*node).starts_with(kXadesNamespaceStart);
+}
+
+// The children of `parent` that `accept` takes, in document order; one level only.
+template <typename Accept>
+std::vector<const xmlNode*> ChildrenWhere(const xmlNode& parent, Accept accept) {
+  std::vector<const xmlNode*> found;
+  for (const xmlNode* child = parent.children; child != nullptr; child = child->next) {
+    if (accept(child)) found.push_back(child);
+  }
+  return found;
+}
+
+// Every ds:NAME child of `parent`, in document order.
+inline std::vector<const xmlNode*> DsigChildren(const xmlNode& parent, std::string_view name) {
+  return ChildrenWhere(parent, [&](const xmlNode* child) { return IsDsig(child, name); });
+}
+
+// Every XAdES NAME child of `parent`, in document order.
+inline std::vector<const xmlNode*> XadesChildren(const xmlNode& parent, std::string_view name) {
+  return ChildrenWhere(parent, [&](const xmlNode* child) { return IsXades(child, name); });
 }
 
 }  // namespace app

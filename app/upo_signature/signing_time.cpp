@@ -43,26 +43,13 @@ bool Expect(std::string_view text, std::size_t& at, char wanted) {
   return true;
 }
 
-// The children of `parent` that `is` accepts, in document order; one level only.
-template <typename Accept>
-std::vector<const xmlNode*> ChildrenWhere(const xmlNode& parent, Accept is) {
-  std::vector<const xmlNode*> found;
-  for (const xmlNode* child = parent.children; child != nullptr; child = child->next) {
-    if (is(child)) found.push_back(child);
-  }
-  return found;
-}
-
 // ds:Object / xades:QualifyingProperties / xades:SignedProperties of `signature`: the places
 // XAdES gives them, and no others.
 std::vector<const xmlNode*> SignedPropertiesOf(const xmlNode& signature) {
   std::vector<const xmlNode*> found;
-  for (const xmlNode* object :
-       ChildrenWhere(signature, [](const xmlNode* n) { return IsDsig(n, kObject); })) {
-    for (const xmlNode* qualifying :
-         ChildrenWhere(*object, [](const xmlNode* n) { return IsXades(n, kQualifyingProperties); })) {
-      for (const xmlNode* signedProperties :
-           ChildrenWhere(*qualifying, [](const xmlNode* n) { return IsXades(n, kSignedProperties); })) {
+  for (const xmlNode* object : DsigChildren(signature, kObject)) {
+    for (const xmlNode* qualifying : XadesChildren(*object, kQualifyingProperties)) {
+      for (const xmlNode* signedProperties : XadesChildren(*qualifying, kSignedProperties)) {
         found.push_back(signedProperties);
       }
     }
@@ -72,12 +59,9 @@ std::vector<const xmlNode*> SignedPropertiesOf(const xmlNode& signature) {
 
 // SignedSignatureProperties / SigningTime of `signedProperties`; null when there is none.
 const xmlNode* SigningTimeIn(const xmlNode& signedProperties) {
-  for (const xmlNode* properties : ChildrenWhere(
-           signedProperties, [](const xmlNode* n) { return IsXades(n, kSignedSignatureProperties); })) {
-    for (const xmlNode* time :
-         ChildrenWhere(*properties, [](const xmlNode* n) { return IsXades(n, kSigningTime); })) {
-      return time;
-    }
+  for (const xmlNode* properties : XadesChildren(signedProperties, kSignedSignatureProperties)) {
+    const std::vector<const xmlNode*> times = XadesChildren(*properties, kSigningTime);
+    if (!times.empty()) return times.front();
   }
   return nullptr;
 }

@@ -25,9 +25,9 @@ ReceiptSearch FindReceipts(const xmlDoc& doc);
 // has no such child.
 std::optional<std::string> ReferenceNumberOf(const xmlNode& receipt);
 
-// The reference number every receipt of a UPO file names, as ReferenceNumberOf reads it, in
-// document order; read while the bytes are parsed, without a tree. Empty when the bytes are not
-// well-formed XML.
+// The text of every NumerReferencyjny child of every receipt of a UPO file, read as
+// ReferenceNumberOf reads one, in document order; read while the bytes are parsed, without a tree
+// (a UPO may be many megabytes). Empty when the bytes are not well-formed XML.
 std::vector<std::string> ReceiptReferenceNumbers(std::string_view fileBytes);
 
 }  // namespace app

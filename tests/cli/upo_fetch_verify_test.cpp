@@ -12,6 +12,7 @@
 
 #include "tests/cli/upo_fetch_fixture.h"
 #include "tests/support/gateway_answers.h"
+#include "tests/support/pdf_text.h"
 #include "tests/support/sample_upo.h"
 #include "tests/support/signed_upo.h"
 #include "tests/support/wrapped_upo.h"
@@ -305,6 +306,28 @@ TEST_F(UpoFetchTest, DocumentAndCertificateTextStaysOnItsLine) {
   EXPECT_EQ(LineCount(fetched.err), 1u) << fetched.err;
   EXPECT_EQ(fetched.err.rfind("upo-fetch: " + kNumber + ": signature NOT valid: the Id \"x\\n", 0), 0u)
       << fetched.err;
+}
+
+// The printout's last line is the verdict as the line for people words it: without a trusted root
+// it never says a bare "valid".
+TEST_F(UpoFetchTest, PrintoutSaysWhatTheSignatureProves) {
+  const SigningPki& pki = SigningPki::Get();
+  std::ofstream(dir / "root.pem") << testgw::Pem({pki.root.get()});
+  const std::string pdf = (dir / "upo.pdf").string();
+  for (const bool withRoot : {false, true}) {
+    SCOPED_TRACE(withRoot ? "with --signer-ca" : "without --signer-ca");
+    gateway.Enqueue(Reaction::Reply(testgw::RequestUpoHttpAnswer(pki.SignedUpo(), 200, "OK")));
+    std::vector<std::string> args = {"--verify", "--pdf", pdf, kNumber};
+    if (withRoot) args.insert(args.begin(), {"--signer-ca", (dir / "root.pem").string()});
+    auto run = Fetch(args);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string verdict =
+        (withRoot ? std::string("signature valid: ") : std::string(kOwnCertificate)) + kSignerSubject;
+    EXPECT_EQ(run.err, "upo-fetch: " + kNumber + ": " + verdict + "\n");
+    std::string words;
+    for (const std::string& page : testgw::PdfPageTexts(pdf)) words += testgw::Words(page) + " ";
+    EXPECT_NE(words.find("Podpis " + verdict), std::string::npos) << words;
+  }
 }
 
 struct UsageCase {

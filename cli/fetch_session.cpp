@@ -6,6 +6,7 @@
 #include "app/core/error_display.h"
 #include "app/core/rio_command.h"
 #include "app/core/soap_command.h"
+#include "app/upo_document/upo_receipt.h"
 #include "cli/signature_report.h"
 #include "cli/transient_failure.h"
 #include "gateway/base/errors.h"
@@ -23,6 +24,15 @@ app::FormSettings SettingsFor(const FetchOptions& options) {
   }
   settings.trustFile = options.caFile;
   return settings;
+}
+
+// The first reference number a receipt of the UPO names that is not `refId`; none when every one
+// names it, or none names any.
+std::optional<std::string> OtherReferenceNumber(std::string_view fileBytes, const std::string& refId) {
+  for (std::string& number : app::ReceiptReferenceNumbers(fileBytes)) {
+    if (number != refId) return std::move(number);
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -74,10 +84,13 @@ FetchResult FetchSession::Fetch(const std::string& refId) {
       result.saveError = error.what();
     }
   }
+  // The bytes "Save UPO" writes: the ones checked, and the ones whose hash the printout shows.
+  const std::string fileBytes = result.upoReceived ? form_.XMLDocument1().FileBytes() : std::string();
+  if (result.upoReceived) result.otherRefId = OtherReferenceNumber(fileBytes, refId);
   if (signatureCheck_) {
     result.signatureChecked = true;
     if (result.upoReceived)
-      result.signature = CheckSignature(*signatureCheck_, form_.XMLDocument1().FileBytes());
+      result.signature = ForAskedNumber(CheckSignature(*signatureCheck_, fileBytes), refId);
   }
   const std::optional<std::string> pdfTarget = pdfOutput_.TargetFor(refId);
   result.pdfAsked = pdfTarget.has_value();
@@ -87,7 +100,7 @@ FetchResult FetchSession::Fetch(const std::string& refId) {
       std::optional<std::string> signatureLine;
       if (result.signature) signatureLine = SignatureSentence(*result.signature);
       // The hash on the printout is that of the file "Save UPO" writes.
-      pdfOutput_.Write(form_.XMLDocument1().FileBytes(), signatureLine, refId);
+      pdfOutput_.Write(fileBytes, signatureLine, refId);
       result.pdf = pdfTarget;
       savedThisRun_.emplace(*pdfTarget, refId);
     } catch (const std::exception& error) {

@@ -27,6 +27,8 @@ struct FetchResult {
   std::optional<std::string> error;  // what the error display would show
   std::optional<std::string> saved;  // where the UPO went
   std::optional<std::string> saveError;
+  // The reference number the received UPO's receipt names when it is not the one asked for.
+  std::optional<std::string> otherRefId;
   // The ask failed in a way that asking again may cure (see transient_failure.h).
   bool transientFailure = false;
   // With --verify: whether the received UPO's signature holds; none when no UPO came.
@@ -37,7 +39,8 @@ struct FetchResult {
   std::optional<std::string> pdfError;
 };
 
-// A UPO came, was saved where asked, and (with --verify) its signature holds.
+// A UPO came, was saved where asked, and (with --verify) its signature holds and signs a receipt
+// for the number asked.
 bool Succeeded(const FetchResult& result);
 
 class FetchSession {

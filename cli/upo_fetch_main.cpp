@@ -63,6 +63,7 @@ int FetchAll(const cli::FetchOptions& options) {
             } else {
               cli::ReportForPeople(result, options.verbose, std::cout, std::cerr);
             }
+            cli::ReportOtherReferenceNumber(result, std::cerr);
             cli::ReportSignature(result, std::cerr);
           },
       .interrupted = &cli::Interrupted,

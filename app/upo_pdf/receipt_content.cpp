@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "app/upo_document/upo_receipt.h"
 #include "app/upo_pdf/upo_labels.h"
 #include "app/upo_pdf/upo_pdf_texts.h"
 #include "gateway/base/errors.h"
@@ -12,7 +13,6 @@
 namespace app::pdf {
 namespace {
 
-constexpr std::string_view kReceiptElement = "Potwierdzenie";
 constexpr std::string_view kEntryElement = "Dokument";
 // The receipt's enveloped signature proves it; it is not part of what it says.
 constexpr std::string_view kSignatureNamespace = "http://www.w3.org/2000/09/xmldsig#";
@@ -157,29 +157,14 @@ class ReceiptReader {
   ReceiptContent content_;
 };
 
-// Iterative, so that a deep document cannot exhaust the stack; every step moves on in document
-// order, so it ends.
-const xmlNode* FindReceipt(const xmlNode* root) {
-  const xmlNode* node = root;
-  while (true) {
-    if (IsElement(node) && LocalName(*node) == kReceiptElement) return node;
-    if (IsElement(node) && node->children != nullptr) {
-      node = node->children;
-      continue;
-    }
-    while (node != root && node->next == nullptr) node = node->parent;
-    if (node == root) return nullptr;
-    node = node->next;
-  }
-}
-
 }  // namespace
 
 ReceiptContent ReadReceipt(const xmlDoc& doc) {
-  const xmlNode* root = xmlDocGetRootElement(&doc);
-  const xmlNode* receipt = root != nullptr ? FindReceipt(root) : nullptr;
-  if (receipt == nullptr) throw gate::Exception(texts::kNoReceipt);
-  return ReceiptReader().Read(*receipt);
+  const ReceiptSearch search = FindReceipts(doc);
+  if (search.receipt == nullptr) throw gate::Exception(texts::kNoReceipt);
+  // A verdict on the signature speaks of one receipt; printing one of several could show another.
+  if (search.moreThanOne) throw gate::Exception(texts::kMoreThanOneReceipt);
+  return ReceiptReader().Read(*search.receipt);
 }
 
 }  // namespace app::pdf

@@ -29,7 +29,8 @@ struct ReceiptContent {
 };
 
 // The receipt wherever it sits in `doc` (the root, or inside a signature's object); raises
-// gate::Exception when `doc` holds none. The receipt's own signature is not content.
+// gate::Exception when `doc` holds none or more than one. The receipt's own signature is not
+// content.
 ReceiptContent ReadReceipt(const xmlDoc& doc);
 
 }  // namespace app::pdf

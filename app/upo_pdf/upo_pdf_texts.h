@@ -18,6 +18,8 @@ inline constexpr std::string_view kCreator = "requestupo";
 inline constexpr std::string_view kUnreadableUpo = "the UPO cannot be read: ";
 inline constexpr std::string_view kAtLine = " (line ";
 inline constexpr std::string_view kNoReceipt = "the file holds no UPO: there is no Potwierdzenie element";
+inline constexpr std::string_view kMoreThanOneReceipt =
+    "the file holds more than one Potwierdzenie element: which is the UPO cannot be told";
 inline constexpr std::string_view kRenderFailed = "the PDF cannot be made: ";
 
 }  // namespace app::pdf::texts

@@ -148,7 +148,9 @@ TEST_F(UpoFetchTest, ProgressLineOnATerminalIsRewrittenInPlaceAndCleared) {
 // No terminal here: the progress line never shows, and the output is only the reports.
 TEST_F(UpoFetchTest, NoProgressLineWhenStandardErrorIsNoTerminal) {
   gateway.Enqueue({Answer(301, "Dokument w trakcie przetwarzania"), Received()});
-  auto run = Fetch({"--wait", "20s", "--interval", "0.05s", "--out", (dir / "u.xml").string(), "A"});
+  // The number the sample UPO names: a UPO for another one would be told on standard error.
+  auto run = Fetch({"--wait", "20s", "--interval", "0.05s", "--out", (dir / "u.xml").string(),
+                    std::string(testgw::kSampleUpoReferenceNumber)});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out.find('\r'), std::string::npos);

@@ -32,5 +32,7 @@ CollectiveUpoText CollectiveUpo(std::size_t padTo, std::size_t minEntries = 1);
 inline constexpr std::string_view kSampleUpoBlankRemarks = "<pos:Uwagi>  \t  </pos:Uwagi>";
 inline constexpr std::string_view kSampleUpoEscapedText = "Zażółć Gęślą Jaźń &amp; Syn &lt;sp. j.&gt;";
 inline constexpr std::string_view kSampleUpoSingleQuoted = "Id='Dokument-0a1b2c3d'";
+// The NumerReferencyjny of the sample's receipt: the number to ask for to get it.
+inline constexpr std::string_view kSampleUpoReferenceNumber = "0f3a9c5e7d2b4a6c8e1f0a2b3c4d5e6f";
 
 }  // namespace testgw

@@ -1,25 +1,29 @@
 #include "cli/fetch_session.h"
 
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+#include <utility>
 
 #include "app/core/error_display.h"
 #include "app/core/rio_command.h"
 #include "app/core/soap_command.h"
 #include "cli/safe_file_name.h"
 #include "cli/signature_report.h"
-#include "cli/transient_failure.h"
 #include "gateway/base/errors.h"
+#include "gateway/soap_https/https_retry_advice.h"
+#include "gateway/typed_transport/typed_retry_advice.h"
 
 namespace cli {
 namespace {
 
 constexpr std::string_view kUpoFileExtension = ".xml";
 
-app::FormSettings SettingsFor(const FetchOptions& options) {
+app::FormSettings SettingsFor(const FetchOptions& options, gate::StopRequest stopRequest) {
   app::FormSettings settings;
+  settings.stopRequest = std::move(stopRequest);
   if (options.url) {
     settings.productionUrl = *options.url;
     settings.testUrl = *options.url;
@@ -30,8 +34,12 @@ app::FormSettings SettingsFor(const FetchOptions& options) {
 
 }  // namespace
 
-FetchSession::FetchSession(const FetchOptions& options, std::ostream* verboseLog)
-    : options_(options), controls_(verboseLog), form_(controls_, SettingsFor(options)), pdfOutput_(options) {
+FetchSession::FetchSession(const FetchOptions& options, std::ostream* verboseLog,
+                           gate::StopRequest stopRequest)
+    : options_(options),
+      controls_(verboseLog),
+      form_(controls_, SettingsFor(options, std::move(stopRequest))),
+      pdfOutput_(options) {
   controls_.SetBramkaIndex(options.gatewayIndex);
   controls_.SetLanguage(options.languageIndex, options.languageText);
   if (options.verify) signatureCheck_.emplace(options.signerCaFile);
@@ -44,7 +52,10 @@ FetchResult FetchSession::Fetch(const std::string& refId) {
   // The last UPO was saved, checked and printed when its result was made; letting it go before
   // the next answer is read keeps a batch at the memory of one UPO.
   form_.XMLDocument1().SetXML({});
+  // The generic road judges an ask by the answer its HTTPS client saw; none is this ask's yet.
+  form_.ElHTTPSClient1().ForgetLastAnswer();
   controls_.SetIdxText(refId);
+  std::exception_ptr failure;
   try {
     if (options_.road == Road::Soap) {
       app::RequestUpoSoap(form_);
@@ -52,10 +63,14 @@ FetchResult FetchSession::Fetch(const std::string& refId) {
       app::RequestUpoRio(form_);
     }
   } catch (...) {
-    result.error = app::ErrorDisplayText(std::current_exception());
-    result.transientFailure = IsTransientFailure(std::current_exception());
+    failure = std::current_exception();
+    result.error = app::ErrorDisplayText(failure);
   }
-  if (options_.road == Road::Rio) result.transientFailure = IsTransientFailure(form_.LastCallFailure());
+  const auto now = gate::WallClock::now();
+  // The RIO command catches its call's failure into the log and keeps it aside.
+  result.retry = options_.road == Road::Soap
+                     ? gate::GenericRoadRetryAdvice(failure, form_.ElHTTPSClient1().LastAnswer(), now)
+                     : gate::TypedRoadRetryAdvice(form_.LastCallFailure(), now);
   result.upoReceived = controls_.UpoReceived();
   result.status = controls_.StatusText();
   result.statusOpis = controls_.StatusOpisText();

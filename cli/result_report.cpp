@@ -68,7 +68,9 @@ void ReportForPeople(const FetchResult& result, bool logAlreadyShown, std::ostre
     if (result.pdf) out << '\t' << *result.pdf;
     out << '\n';
   } else {
-    err << kToolName << ": " << result.refId << ": no UPO received (status " << result.status << ")\n";
+    err << kToolName << ": " << result.refId << ": no UPO received (status " << result.status << ")";
+    if (!result.retry.description.empty()) err << ": " << result.retry.description;
+    err << '\n';
     if (result.error) {
       err << "  " << *result.error << '\n';
     } else if (!logAlreadyShown && !result.memo.empty()) {

@@ -77,35 +77,33 @@ std::optional<sys_seconds> Moment(int year, std::size_t monthIndex, int dayOfMon
   return sys_days(date) + timeOfDay;
 }
 
-// "Sun, 06 Nov 1994 08:49:37 GMT"
-std::optional<sys_seconds> PreferredForm(std::string_view text) {
+// The forms that name the day first: "Sun, 06 Nov 1994 08:49:37 GMT" and the obsolete
+// "Sunday, 06-Nov-94 08:49:37 GMT".
+struct DayFirstForm {
+  const std::array<std::string_view, 7>* dayNames;
+  std::string_view dateSeparator;
+  std::size_t yearDigits;
+};
+constexpr std::size_t kShortYearDigits = 2;
+constexpr std::size_t kFullYearDigits = 4;
+constexpr DayFirstForm kPreferredForm{&kShortDays, " ", kFullYearDigits};
+constexpr DayFirstForm kObsoleteLongForm{&kLongDays, "-", kShortYearDigits};
+
+std::optional<sys_seconds> DayFirst(std::string_view text, const DayFirstForm& form) {
   DateReader reader(text);
-  if (!reader.OneOf(kShortDays) || !reader.Literal(", ")) return std::nullopt;
+  if (!reader.OneOf(*form.dayNames) || !reader.Literal(", ")) return std::nullopt;
   const auto dayOfMonth = reader.Digits(2);
-  if (!dayOfMonth || !reader.Literal(" ")) return std::nullopt;
+  if (!dayOfMonth || !reader.Literal(form.dateSeparator)) return std::nullopt;
   const auto monthIndex = reader.OneOf(kMonths);
-  if (!monthIndex || !reader.Literal(" ")) return std::nullopt;
-  const auto year = reader.Digits(4);
+  if (!monthIndex || !reader.Literal(form.dateSeparator)) return std::nullopt;
+  auto year = reader.Digits(form.yearDigits);
   if (!year || !reader.Literal(" ")) return std::nullopt;
   const auto timeOfDay = reader.TimeOfDay();
   if (!timeOfDay || !reader.Literal(" ") || !reader.Literal(kZone) || !reader.AtEnd()) return std::nullopt;
+  if (form.yearDigits == kShortYearDigits) {
+    *year += *year < kTwoDigitYearPivot ? kCenturyOfLowYears : kCenturyOfHighYears;
+  }
   return Moment(*year, *monthIndex, *dayOfMonth, *timeOfDay);
-}
-
-// "Sunday, 06-Nov-94 08:49:37 GMT"
-std::optional<sys_seconds> ObsoleteLongForm(std::string_view text) {
-  DateReader reader(text);
-  if (!reader.OneOf(kLongDays) || !reader.Literal(", ")) return std::nullopt;
-  const auto dayOfMonth = reader.Digits(2);
-  if (!dayOfMonth || !reader.Literal("-")) return std::nullopt;
-  const auto monthIndex = reader.OneOf(kMonths);
-  if (!monthIndex || !reader.Literal("-")) return std::nullopt;
-  const auto shortYear = reader.Digits(2);
-  if (!shortYear || !reader.Literal(" ")) return std::nullopt;
-  const auto timeOfDay = reader.TimeOfDay();
-  if (!timeOfDay || !reader.Literal(" ") || !reader.Literal(kZone) || !reader.AtEnd()) return std::nullopt;
-  const int century = *shortYear < kTwoDigitYearPivot ? kCenturyOfLowYears : kCenturyOfHighYears;
-  return Moment(century + *shortYear, *monthIndex, *dayOfMonth, *timeOfDay);
 }
 
 // "Sun Nov  6 08:49:37 1994" (a day below 10 after a blank)
@@ -118,7 +116,7 @@ std::optional<sys_seconds> AsctimeForm(std::string_view text) {
   if (!dayOfMonth || !reader.Literal(" ")) return std::nullopt;
   const auto timeOfDay = reader.TimeOfDay();
   if (!timeOfDay || !reader.Literal(" ")) return std::nullopt;
-  const auto year = reader.Digits(4);
+  const auto year = reader.Digits(kFullYearDigits);
   if (!year || !reader.AtEnd()) return std::nullopt;
   return Moment(*year, *monthIndex, *dayOfMonth, *timeOfDay);
 }
@@ -126,8 +124,8 @@ std::optional<sys_seconds> AsctimeForm(std::string_view text) {
 }  // namespace
 
 std::optional<sys_seconds> ParseHttpDate(std::string_view text) {
-  if (auto moment = PreferredForm(text)) return moment;
-  if (auto moment = ObsoleteLongForm(text)) return moment;
+  if (auto moment = DayFirst(text, kPreferredForm)) return moment;
+  if (auto moment = DayFirst(text, kObsoleteLongForm)) return moment;
   return AsctimeForm(text);
 }
 

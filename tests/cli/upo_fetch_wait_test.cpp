@@ -264,7 +264,9 @@ TEST_F(UpoFetchTest, CtrlCWhileWaitingReportsEveryOneAndExits130) {
 // On a terminal the line counts along in place and is cleared at the end; JSON lines are untouched.
 TEST_F(UpoFetchTest, ProgressLineOnATerminalIsRewrittenInPlaceAndCleared) {
   gateway.Enqueue({Answer(301, "Dokument w trakcie przetwarzania"), Received(), Received()});
-  auto run = FetchWith(With(kShortWait, {"A", "B"}), {.stderrOnTerminal = true});
+  // A's pause (0.81 to 0.99 s) outlasts B's ask even on a slow machine, and still shows as "1 s".
+  auto run =
+      FetchWith({"--json", "--wait", "20s", "--interval", "0.9s", "A", "B"}, {.stderrOnTerminal = true});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_NE(run.err.find("\r0/2 received, 1 waiting\x1b[K"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("\r1/2 received, 1 waiting, next ask in 1 s\x1b[K"), std::string::npos) << run.err;

@@ -1,6 +1,8 @@
 #include "cli/fetch_session.h"
 
 #include <cstdio>
+#include <exception>
+#include <utility>
 #include <variant>
 
 #include "app/core/error_display.h"
@@ -8,16 +10,18 @@
 #include "app/core/soap_command.h"
 #include "app/upo_document/upo_receipt.h"
 #include "cli/signature_report.h"
-#include "cli/transient_failure.h"
 #include "gateway/base/errors.h"
+#include "gateway/soap_https/https_retry_advice.h"
+#include "gateway/typed_transport/typed_retry_advice.h"
 
 namespace cli {
 namespace {
 
 constexpr std::string_view kUpoFileExtension = ".xml";
 
-app::FormSettings SettingsFor(const FetchOptions& options) {
+app::FormSettings SettingsFor(const FetchOptions& options, gate::StopRequest stopRequest) {
   app::FormSettings settings;
+  settings.stopRequest = std::move(stopRequest);
   if (options.url) {
     settings.productionUrl = *options.url;
     settings.testUrl = *options.url;
@@ -37,10 +41,11 @@ std::optional<std::string> OtherReferenceNumber(std::string_view fileBytes, cons
 
 }  // namespace
 
-FetchSession::FetchSession(const FetchOptions& options, std::ostream* verboseLog)
+FetchSession::FetchSession(const FetchOptions& options, std::ostream* verboseLog,
+                           gate::StopRequest stopRequest)
     : options_(options),
       controls_(verboseLog),
-      form_(controls_, SettingsFor(options)),
+      form_(controls_, SettingsFor(options, std::move(stopRequest))),
       upoPlace_(options.out, options.outDir, kUpoFileExtension),
       pdfOutput_(options) {
   controls_.SetBramkaIndex(options.gatewayIndex);
@@ -55,7 +60,10 @@ FetchResult FetchSession::Fetch(const std::string& refId) {
   // The last UPO was saved, checked and printed when its result was made; letting it go before
   // the next answer is read keeps a batch at the memory of one UPO.
   form_.XMLDocument1().SetXML({});
+  // The generic road judges an ask by the answer its HTTPS client saw; none is this ask's yet.
+  form_.ElHTTPSClient1().ForgetLastAnswer();
   controls_.SetIdxText(refId);
+  std::exception_ptr failure;
   try {
     if (options_.road == Road::Soap) {
       app::RequestUpoSoap(form_);
@@ -63,10 +71,14 @@ FetchResult FetchSession::Fetch(const std::string& refId) {
       app::RequestUpoRio(form_);
     }
   } catch (...) {
-    result.error = app::ErrorDisplayText(std::current_exception());
-    result.transientFailure = IsTransientFailure(std::current_exception());
+    failure = std::current_exception();
+    result.error = app::ErrorDisplayText(failure);
   }
-  if (options_.road == Road::Rio) result.transientFailure = IsTransientFailure(form_.LastCallFailure());
+  const auto now = gate::WallClock::now();
+  // The RIO command catches its call's failure into the log and keeps it aside.
+  result.retry = options_.road == Road::Soap
+                     ? gate::GenericRoadRetryAdvice(failure, form_.ElHTTPSClient1().LastAnswer(), now)
+                     : gate::TypedRoadRetryAdvice(form_.LastCallFailure(), now);
   result.upoReceived = controls_.UpoReceived();
   result.status = controls_.StatusText();
   result.statusOpis = controls_.StatusOpisText();

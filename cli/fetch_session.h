@@ -14,6 +14,8 @@
 #include "cli/output_place.h"
 #include "cli/pdf_output.h"
 #include "cli/verify_module.h"
+#include "gateway/base/retry_advice.h"
+#include "gateway/base/stop_request.h"
 
 namespace cli {
 
@@ -29,8 +31,9 @@ struct FetchResult {
   std::optional<std::string> saveError;
   // The reference number the received UPO's receipt names when it is not the one asked for.
   std::optional<std::string> otherRefId;
-  // The ask failed in a way that asking again may cure (see transient_failure.h).
-  bool transientFailure = false;
+  // Whether asking again may bring another answer, and not before when; whether the ask was
+  // stopped by Ctrl-C before its answer.
+  gate::RetryAdvice retry;
   // With --verify: whether the received UPO's signature holds; none when no UPO came.
   bool signatureChecked = false;
   std::optional<app::SignatureVerdict> signature;
@@ -45,8 +48,9 @@ bool Succeeded(const FetchResult& result);
 
 class FetchSession {
  public:
-  // `verboseLog` receives the commands' log lines as they are written (may be null).
-  FetchSession(const FetchOptions& options, std::ostream* verboseLog);
+  // `verboseLog` receives the commands' log lines as they are written (may be null); once
+  // `stopRequest` says yes, an ask under way ends without its answer.
+  FetchSession(const FetchOptions& options, std::ostream* verboseLog, gate::StopRequest stopRequest = {});
 
   FetchResult Fetch(const std::string& refId);
   // The bytes "Save UPO" would write for the UPO received last.

@@ -91,7 +91,9 @@ void ReportForPeople(const FetchResult& result, bool logAlreadyShown, std::ostre
     out << '\n';
   } else {
     err << kToolName << ": " << gate::EscapedControls(result.refId) << ": no UPO received (status "
-        << gate::ShownText(result.status) << ")\n";
+        << gate::ShownText(result.status) << ")";
+    if (!result.retry.description.empty()) err << ": " << gate::ShownText(result.retry.description);
+    err << '\n';
     if (result.error) {
       WriteIndentedLines(*result.error, err);
     } else if (!logAlreadyShown && !result.memo.empty()) {

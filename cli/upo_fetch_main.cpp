@@ -28,7 +28,7 @@ int FetchAll(const cli::FetchOptions& options) {
   cli::CreateFailureNotice createFailureNotice(std::cerr);
   std::optional<cli::FetchSession> session;
   try {
-    session.emplace(options, options.verbose ? &std::cerr : nullptr);
+    session.emplace(options, options.verbose ? &std::cerr : nullptr, &cli::Interrupted);
   } catch (const std::exception& error) {  // a trust file that cannot be read, for one
     std::cerr << cli::kToolName << ": " << error.what() << '\n';
     return cli::kExitSomeNotReceived;
@@ -62,6 +62,8 @@ int FetchAll(const cli::FetchOptions& options) {
               std::cout.flush();
             } else {
               cli::ReportForPeople(result, options.verbose, std::cout, std::cerr);
+              // A second Ctrl-C ends the process without flushing: what is reported is written now.
+              std::cout.flush();
             }
             cli::ReportOtherReferenceNumber(result, std::cerr);
             cli::ReportSignature(result, std::cerr);

@@ -75,6 +75,9 @@ TextShaper::TextShaper(cairo_t& cr) {
   context_.reset(pango_cairo_create_context(&cr));
   if (!context_) throw gate::Exception(std::string(texts::kRenderFailed) + "no text context");
   pango_cairo_context_set_resolution(context_.get(), kPointsPerInch);
+  // A point is a device unit here: rounded to it, letters would stand a good part of a point off
+  // their places, each glyph moved back into place by the PDF one by one.
+  pango_context_set_round_glyph_positions(context_.get(), FALSE);
   // One glyph a character at its own advance, so that a text's width is the sum of its
   // characters' and its glyphs map back to it.
   attributes_.reset(pango_attr_list_new());

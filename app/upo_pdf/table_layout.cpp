@@ -75,14 +75,16 @@ class TablePlanner {
     const bool hasDetails = std::ranges::find(roles_, ColumnRole::kDetail) != roles_.end();
     for (const PageGeometry& page : {kPortrait, kLandscape}) {
       if (only && only->width != page.width) continue;
-      for (const bool twoBands : {false, true}) {
-        if (twoBands && !hasDetails) continue;
-        TableLayout layout = Place(page, twoBands);
-        const std::size_t pages = Pages(layout);
-        if (!best || pages < bestPages) {
-          best = std::move(layout);
-          bestPages = pages;
-        }
+      // On each page the arrangement of the lower entries; of the pages, the one that takes fewer.
+      TableLayout layout = Place(page, false);
+      if (hasDetails) {
+        TableLayout twoBands = Place(page, true);
+        if (EntryHeight(twoBands) < EntryHeight(layout)) layout = std::move(twoBands);
+      }
+      const std::size_t pages = Pages(layout);
+      if (!best || pages < bestPages) {
+        best = std::move(layout);
+        bestPages = pages;
       }
     }
     return std::move(*best);
@@ -238,11 +240,16 @@ class TablePlanner {
     return StackCells(cells, tops) + 2 * kTableCellPaddingY;
   }
 
-  std::size_t Pages(const TableLayout& layout) const {
-    if (sampled_ == 0) return 1;
+  // The mean height of the sampled entries.
+  double EntryHeight(const TableLayout& layout) const {
     double entries = 0;
     for (std::size_t row = 0; row < sampled_; ++row) entries += EntryHeight(layout, row);
-    const double entryHeight = entries / static_cast<double>(sampled_);
+    return sampled_ > 0 ? entries / static_cast<double>(sampled_) : 0.0;
+  }
+
+  std::size_t Pages(const TableLayout& layout) const {
+    const double entryHeight = EntryHeight(layout);
+    if (entryHeight <= 0) return 1;
     const double room = layout.page.ContentHeight() - HeaderHeight(layout);
     const auto perPage = static_cast<std::size_t>(std::max(1.0, std::floor(room / entryHeight)));
     return (table_.rows.size() + perPage - 1) / perPage;

@@ -7,8 +7,9 @@
 // number, its system code beside it; its other attributes sit under it, shown where they differ
 // from the entry before (and on the first entry of a page).
 //
-// The page turns to landscape when the table's entries, estimated from the first ones, take fewer
-// pages on it than upright; on as many pages it stays upright, and in one line rather than two.
+// On either page the entries take one line or two, whichever makes them lower (estimated from the
+// first ones). The page turns to landscape when the entries take fewer pages on it than upright;
+// on as many pages it stays upright.
 
 #include <string_view>
 #include <vector>

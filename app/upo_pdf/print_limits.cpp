@@ -8,7 +8,8 @@
 namespace app::pdf {
 namespace {
 
-[[noreturn]] void RaiseTooLarge(std::string_view what, std::size_t limit) {
+template <typename Number>
+[[noreturn]] void RaiseTooLarge(std::string_view what, Number limit) {
   throw gate::Exception(std::string(texts::kTooLargeToPrint) + std::to_string(limit) + std::string(what));
 }
 
@@ -48,6 +49,10 @@ void CheckTextSize(const ReceiptContent& content) {
     }
   }
   if (bytes > kMaxPrintedBytes) RaiseTooLarge(texts::kTextBytes, kMaxPrintedBytes);
+}
+
+void CheckDepth(int depth) {
+  if (depth > kMaxPrintedDepth) RaiseTooLarge(texts::kLevelsOfElements, kMaxPrintedDepth);
 }
 
 }  // namespace app::pdf

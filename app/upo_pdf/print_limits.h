@@ -21,9 +21,15 @@ inline constexpr std::size_t kMaxAttributesInATag = 20'000;
 // Every text of the receipt together, in bytes: the texts of about 2.5 times 31418 entries.
 inline constexpr std::size_t kMaxPrintedBytes = 16 * 1024 * 1024;
 
+// The receipt is read by going down its elements one call deeper each: far deeper than any receipt,
+// and as deep as the parser reads a text not marked huge.
+inline constexpr int kMaxPrintedDepth = 256;
+
 // Raises gate::Exception when `upoBytes` holds more elements and attributes than a printout takes.
 void CheckMarkupSize(std::string_view upoBytes);
 // Raises gate::Exception when `content` holds more text than a printout takes.
 void CheckTextSize(const ReceiptContent& content);
+// Raises gate::Exception when an element at `depth` (0: the receipt's own) is too deep to read.
+void CheckDepth(int depth);
 
 }  // namespace app::pdf

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "app/upo_pdf/print_limits.h"
 #include "app/upo_pdf/printed_value.h"
 #include "app/upo_pdf/upo_labels.h"
 #include "app/upo_pdf/upo_pdf_texts.h"
@@ -82,7 +83,8 @@ void AppendLabel(std::string_view name, PrintedValue& line) {
 
 // An element inside an entry's field, in one line: its text, then its attributes and the elements
 // inside it, labelled.
-void AppendNested(const xmlNode& element, PrintedValue& line) {
+void AppendNested(const xmlNode& element, PrintedValue& line, int depth) {
+  CheckDepth(depth);
   AppendOwnText(element, line);
   for (const xmlAttr* attribute = element.properties; attribute != nullptr; attribute = attribute->next) {
     AppendLabel(gate::xml::Chars(attribute->name), line);
@@ -90,11 +92,11 @@ void AppendNested(const xmlNode& element, PrintedValue& line) {
   }
   for (const xmlNode* child : ContentChildren(element)) {
     AppendLabel(LocalName(*child), line);
-    AppendNested(*child, line);
+    AppendNested(*child, line, depth + 1);
   }
 }
 
-EntryField Field(const xmlNode& element, std::size_t& cuts) {
+EntryField Field(const xmlNode& element, int depth, std::size_t& cuts) {
   EntryField field{OwnText(element, cuts), {}};
   for (const xmlAttr* attribute = element.properties; attribute != nullptr; attribute = attribute->next) {
     field.details.push_back(
@@ -102,7 +104,7 @@ EntryField Field(const xmlNode& element, std::size_t& cuts) {
   }
   for (const xmlNode* child : ContentChildren(element)) {
     PrintedValue line;
-    AppendNested(*child, line);
+    AppendNested(*child, line, depth + 1);
     field.details.push_back(FieldDetail{std::string(LocalName(*child)), Printed(line, cuts)});
   }
   return field;
@@ -124,13 +126,14 @@ class ReceiptReader {
 
  private:
   void AddChildren(const xmlNode& parent, int depth) {
+    CheckDepth(depth);
     const std::vector<const xmlNode*> children = ContentChildren(parent);
     for (std::size_t at = 0; at < children.size();) {
       if (IsEntry(children[at])) {
         std::size_t end = at;
         while (end < children.size() && IsEntry(children[end])) ++end;
         AddTable(children.begin() + static_cast<std::ptrdiff_t>(at),
-                 children.begin() + static_cast<std::ptrdiff_t>(end));
+                 children.begin() + static_cast<std::ptrdiff_t>(end), depth);
         at = end;
       } else {
         AddElement(*children[at++], depth);
@@ -152,7 +155,7 @@ class ReceiptReader {
 
   using Entries = std::vector<const xmlNode*>::const_iterator;
 
-  void AddTable(Entries first, Entries last) {
+  void AddTable(Entries first, Entries last, int depth) {
     // The columns: every name any entry holds, in the order they first appear.
     std::vector<std::string_view> names;
     std::unordered_map<std::string_view, std::size_t> columnOf;
@@ -175,7 +178,7 @@ class ReceiptReader {
     for (Entries entry = first; entry != last; ++entry) {
       std::vector<EntryField> fields(names.size());
       for (const xmlNode* field : ContentChildren(**entry)) {
-        Join(fields[columnOf.at(LocalName(*field))], Field(*field, content_.valuesCut));
+        Join(fields[columnOf.at(LocalName(*field))], Field(*field, depth + 1, content_.valuesCut));
       }
       table.rows.push_back(std::move(fields));
     }

@@ -28,6 +28,7 @@ inline constexpr std::string_view kTooLargeToPrint = "the UPO is too large to pr
 inline constexpr std::string_view kElementsAndAttributes = " elements and attributes";
 inline constexpr std::string_view kAttributesInATag = " attributes in one element";
 inline constexpr std::string_view kTextBytes = " bytes of text";
+inline constexpr std::string_view kLevelsOfElements = " levels of elements inside one another";
 inline constexpr std::string_view kTooManyTableCells =
     "the UPO cannot be printed: its Dokument entries hold too many different elements for one table";
 inline constexpr std::string_view kRenderFailed = "the PDF cannot be made: ";

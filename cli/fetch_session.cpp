@@ -90,7 +90,7 @@ FetchResult FetchSession::Fetch(const std::string& refId) {
       std::optional<std::string> signatureLine;
       if (result.signature) signatureLine = SignatureSentence(*result.signature);
       // The hash on the printout is that of the file "Save UPO" writes.
-      pdfOutput_.Write(form_.XMLDocument1().FileBytes(), signatureLine, *pdfTarget);
+      result.pdfValuesCut = pdfOutput_.Write(form_.XMLDocument1().FileBytes(), signatureLine, *pdfTarget);
       result.pdf = pdfTarget;
       savedThisRun_.emplace(*pdfTarget, refId);
     } catch (const std::exception& error) {

@@ -17,9 +17,10 @@ class PdfModule {
   PdfModule();
 
   // Writes the printable receipt of the UPO file's bytes to `pdfPath`, replacing a file there once
-  // complete; raises gate::Exception with the renderer's reason, and then no file is left behind.
-  void Write(std::string_view upoFileBytes, const std::optional<std::string>& signatureLine,
-             const std::string& pdfPath) const;
+  // complete, and returns how many values were too long to print whole; raises gate::Exception
+  // with the renderer's reason, and then no file is left behind.
+  std::size_t Write(std::string_view upoFileBytes, const std::optional<std::string>& signatureLine,
+                    const std::string& pdfPath) const;
 
  private:
   LoadableModule module_;

@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "cli/json_text.h"
+#include "cli/pdf_output.h"
 #include "cli/signature_report.h"
 #include "cli/tool_name.h"
 
@@ -58,6 +59,10 @@ void WriteJsonLine(const FetchResult& result, std::ostream& out) {
     out << ',';
     WriteOptionalTextMember("pdf", result.pdf, out);
   }
+  if (result.pdfValuesCut > 0) {
+    out << ',';
+    WriteMember("pdfTruncated", "true", out);
+  }
   out << '}';
 }
 
@@ -82,6 +87,7 @@ void ReportForPeople(const FetchResult& result, bool logAlreadyShown, std::ostre
     }
   }
   ReportSaveError(result, err);
+  ReportPdfCut(result.refId, result.pdfValuesCut, err);
 }
 
 void ReportSaveError(const FetchResult& result, std::ostream& err) {

@@ -8,11 +8,12 @@
 
 namespace cli {
 
-// One JSON object on one line (no line break), every key present, written straight to `out`.
+// One JSON object on one line (no line break), written straight to `out`: every key present, and
+// "pdfTruncated": true only when the PDF cut values too long to print.
 void WriteJsonLine(const FetchResult& result, std::ostream& out);
 
 // A line of data for people on `out` ("REFID<TAB>STATUS<TAB>DESCRIPTION[<TAB>SAVED PATH][<TAB>PDF]"), and
-// what went wrong on `err`.
+// what went wrong or was cut from the PDF on `err`.
 void ReportForPeople(const FetchResult& result, bool logAlreadyShown, std::ostream& out, std::ostream& err);
 
 // "upo-fetch: REFID: cannot save the UPO: WHY" on `err` when the UPO could not be saved, and

@@ -9,12 +9,13 @@ namespace app::pdf_module {
 // From the folder of the program that loads it; the build tree keeps the installed layout.
 inline constexpr char kPathFromProgramFolder[] = "../lib/requestupo/upo-pdf.so";
 // The version in the name keeps a module of another build from being called with other arguments.
-inline constexpr char kWriteEntryName[] = "upo_pdf_write_v1";
+inline constexpr char kWriteEntryName[] = "upo_pdf_write_v2";
 
 // Writes the receipt of the UPO file's bytes to `pdfPath` (no file is left on failure);
-// `signatureLine` may be null. Returns 0 when written; otherwise the reason, cut to fit, as a
-// zero-terminated text in `error` (of `errorSize` bytes, at least 1).
+// `signatureLine` may be null. Returns 0 when written, and in `valuesCut` how many values were too
+// long to print whole; otherwise the reason, cut to fit, as a zero-terminated text in `error` (of
+// `errorSize` bytes, at least 1).
 using WriteEntry = int (*)(const char* upoBytes, std::size_t upoSize, const char* signatureLine,
-                           const char* pdfPath, char* error, std::size_t errorSize);
+                           const char* pdfPath, std::size_t* valuesCut, char* error, std::size_t errorSize);
 
 }  // namespace app::pdf_module

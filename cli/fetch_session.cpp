@@ -112,7 +112,7 @@ FetchResult FetchSession::Fetch(const std::string& refId) {
       std::optional<std::string> signatureLine;
       if (result.signature) signatureLine = SignatureSentence(*result.signature);
       // The hash on the printout is that of the file "Save UPO" writes.
-      pdfOutput_.Write(fileBytes, signatureLine, refId);
+      result.pdfValuesCut = pdfOutput_.Write(fileBytes, signatureLine, refId);
       result.pdf = pdfTarget;
       savedThisRun_.emplace(*pdfTarget, refId);
     } catch (const std::exception& error) {

@@ -40,6 +40,7 @@ struct FetchResult {
   bool pdfAsked = false;           // only then does the JSON line say where the receipt went
   std::optional<std::string> pdf;  // where its printable receipt went
   std::optional<std::string> pdfError;
+  std::size_t pdfValuesCut = 0;  // values too long to print whole
 };
 
 // A UPO came, was saved where asked, and (with --verify) its signature holds and signs a receipt

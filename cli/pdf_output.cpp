@@ -22,22 +22,29 @@ std::optional<std::string> PdfOutput::TargetFor(const std::string& refId) const 
   return place_.PathFor(refId);
 }
 
-void PdfOutput::Write(std::string_view upoFileBytes, const std::optional<std::string>& signatureLine,
-                      const std::string& refId) {
+std::size_t PdfOutput::Write(std::string_view upoFileBytes, const std::optional<std::string>& signatureLine,
+                             const std::string& refId) {
   if (!module_) module_.emplace();
-  std::visit([&](const auto& target) { module_->Write(upoFileBytes, signatureLine, target); },
-             place_.TargetFor(refId));
+  return std::visit([&](const auto& target) { return module_->Write(upoFileBytes, signatureLine, target); },
+                    place_.TargetFor(refId));
 }
 
 int RenderSavedUpo(const FetchOptions& options, std::ostream& err) {
   try {
     const std::string bytes = ReadSavedFileBytes(*options.pdfFrom);
-    PdfModule().Write(bytes, std::nullopt, *options.pdf);
+    ReportPdfCut(*options.pdfFrom, PdfModule().Write(bytes, std::nullopt, *options.pdf), err);
   } catch (const std::exception& failure) {
     err << kToolName << ": " << failure.what() << '\n';
     return kNotWritten;
   }
   return kWritten;
+}
+
+void ReportPdfCut(std::string_view subject, std::size_t valuesCut, std::ostream& err) {
+  if (valuesCut == 0) return;
+  err << kToolName << ": " << subject << ": the PDF cuts " << valuesCut
+      << (valuesCut == 1 ? " value" : " values")
+      << " too long to print (each cut says how many characters it leaves out)\n";
 }
 
 }  // namespace cli

@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "cli/json_text.h"
+#include "cli/pdf_output.h"
 #include "cli/signature_report.h"
 #include "cli/tool_name.h"
 #include "gateway/base/ascii.h"
@@ -79,6 +80,10 @@ void WriteJsonLine(const FetchResult& result, std::ostream& out) {
     out << ',';
     WriteOptionalTextMember("pdf", result.pdf, out);
   }
+  if (result.pdfValuesCut > 0) {
+    out << ',';
+    WriteMember("pdfTruncated", "true", out);
+  }
   out << '}';
 }
 
@@ -101,6 +106,7 @@ void ReportForPeople(const FetchResult& result, bool logAlreadyShown, std::ostre
     }
   }
   ReportSaveError(result, err);
+  ReportPdfCut(result.refId, result.pdfValuesCut, err);
 }
 
 void ReportOtherReferenceNumber(const FetchResult& result, std::ostream& err) {

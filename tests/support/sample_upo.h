@@ -19,9 +19,10 @@ std::string SampleUpo(const UpoShape& shape);
 std::string SampleUpo(std::size_t padTo = 0);
 
 // A collective UPO as the gateway issues it for a batch: `Potwierdzenie` at the root with one
-// `Dokument` entry a filing (Polish letters in the office names), the taxpayer's authentication
-// data, a time stamp and an enveloped signature. Entries are added until the text reaches about
-// `padTo` bytes, at least `minEntries` of them; about 667 bytes each, so 20 MiB hold 31418.
+// `Dokument` entry a filing (five forms in turn, Polish letters in the office names), the
+// taxpayer's authentication data, a time stamp and an enveloped signature. Entries are added until
+// the text reaches about `padTo` bytes, at least `minEntries` of them; about 667 bytes each, so
+// 20 MiB hold about 31400.
 struct CollectiveUpoText {
   std::string text;
   std::size_t entries = 0;

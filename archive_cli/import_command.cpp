@@ -7,6 +7,7 @@
 #include "archive_cli/archive_commands.h"
 #include "archive_cli/archive_tool_name.h"
 #include "cli/saved_file_bytes.h"
+#include "gateway/base/shown_text.h"
 
 namespace archivecli {
 namespace {
@@ -46,7 +47,8 @@ int ImportFiles(archive::Archive& archive, const ArchiveCommand& command, std::o
                 std::ostream& err) {
   std::vector<std::string> unreadable;
   const std::vector<std::string> files = FilesUnder(command.paths, unreadable);
-  for (const std::string& problem : unreadable) err << kToolName << ": cannot read " << problem << '\n';
+  for (const std::string& problem : unreadable)
+    err << kToolName << ": cannot read " << gate::EscapedControls(problem) << '\n';
   std::size_t added = 0;
   std::size_t held = 0;
   std::size_t notUpo = 0;
@@ -58,7 +60,7 @@ int ImportFiles(archive::Archive& archive, const ArchiveCommand& command, std::o
     try {
       bytes = cli::ReadSavedFileBytes(file);
     } catch (const std::exception& error) {
-      err << kToolName << ": " << error.what() << '\n';
+      err << kToolName << ": " << gate::EscapedControls(error.what()) << '\n';
       ++unread;
       continue;
     }
@@ -67,7 +69,8 @@ int ImportFiles(archive::Archive& archive, const ArchiveCommand& command, std::o
       ++(imported.outcome == archive::ImportOutcome::Added ? added : held);
     } catch (const archive::ArchiveError& error) {
       if (error.Kind() != archive::FaultKind::Refused) throw;
-      err << kToolName << ": " << file << ": skipped, " << error.what() << '\n';
+      err << kToolName << ": " << gate::EscapedControls(file) << ": skipped, "
+          << gate::EscapedControls(error.what()) << '\n';
       ++notUpo;
     }
     if ((added + held) % kImportBatch == 0) recorder.CommitImports();

@@ -4,6 +4,7 @@
 #include "archive/core/catalogue.h"
 #include "archive_cli/archive_commands.h"
 #include "archive_cli/filing_json.h"
+#include "gateway/base/shown_text.h"
 
 namespace archivecli {
 namespace {
@@ -12,14 +13,15 @@ constexpr std::string_view kNone = "-";
 
 // "REFID<TAB>GATEWAY<TAB>STATUS<TAB>ASKED<TAB>GATEWAY STATUS<TAB>DESCRIPTION<TAB>NIP,NIP..."
 void WriteForPeople(const archive::FilingSummary& filing, std::ostream& out) {
-  out << filing.refId << '\t' << filing.gateway << '\t' << archive::StatusWord(filing.status) << '\t'
+  out << gate::EscapedControls(filing.refId) << '\t' << gate::EscapedControls(filing.gateway) << '\t'
+      << archive::StatusWord(filing.status) << '\t'
       << (filing.askedAt ? archive::IsoUtc(*filing.askedAt) : std::string(kNone)) << '\t'
-      << filing.gatewayStatus.value_or(std::string(kNone)) << '\t'
-      << filing.statusOpis.value_or(std::string(kNone)) << '\t';
+      << gate::ShownText(filing.gatewayStatus.value_or(std::string(kNone))) << '\t'
+      << gate::ShownText(filing.statusOpis.value_or(std::string(kNone))) << '\t';
   bool first = true;
   for (const archive::ReceiptDocument& document : filing.documents) {
     if (!document.nip) continue;
-    out << (first ? "" : ",") << *document.nip;
+    out << (first ? "" : ",") << gate::ShownText(*document.nip);
     first = false;
   }
   if (first) out << kNone;

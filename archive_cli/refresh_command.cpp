@@ -9,6 +9,7 @@
 #include "cli/fetch_archiving.h"
 #include "cli/fetch_run.h"
 #include "cli/fetch_session.h"
+#include "gateway/base/shown_text.h"
 #include "gateway/contract/gate_service.h"
 
 namespace archivecli {
@@ -47,7 +48,8 @@ int RefreshPending(archive::Archive& archive, const ArchiveCommand& command, std
                    std::ostream& err) {
   const std::unique_ptr<archive::Lock> lock = archive.Db().TryLock(kRefreshLock);
   if (!lock) {
-    err << kToolName << ": another refresh of " << archive.Name() << " is running; nothing asked\n";
+    err << kToolName << ": another refresh of " << gate::EscapedControls(archive.Name())
+        << " is running; nothing asked\n";
     return kExitDone;
   }
   std::map<AskedAs, std::vector<std::string>> groups;
@@ -77,7 +79,8 @@ int RefreshPending(archive::Archive& archive, const ArchiveCommand& command, std
         .report =
             [&](const cli::FetchResult& result) {
               ++asked;
-              out << result.refId << '\t' << result.status << '\t' << result.statusOpis << '\n';
+              out << gate::EscapedControls(result.refId) << '\t' << gate::ShownText(result.status) << '\t'
+                  << gate::ShownText(result.statusOpis) << '\n';
             },
         .interrupted = [] { return false; },
         .clock = clock,

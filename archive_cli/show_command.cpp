@@ -4,6 +4,7 @@
 #include "archive_cli/archive_commands.h"
 #include "archive_cli/archive_tool_name.h"
 #include "cli/pdf_module.h"
+#include "gateway/base/shown_text.h"
 
 namespace archivecli {
 namespace {
@@ -15,14 +16,15 @@ std::optional<archive::StoredUpo> ChosenUpo(archive::Archive& archive, const Arc
   std::vector<archive::StoredUpo> found =
       archive::Catalogue(archive).FindUpos(refId, command.gateway, command.language);
   if (found.empty()) {
-    err << kToolName << ": " << refId << ": no UPO archived"
+    err << kToolName << ": " << gate::EscapedControls(refId) << ": no UPO archived"
         << (command.gateway || command.language ? " that matches" : "") << '\n';
     return std::nullopt;
   }
   if (found.size() > 1) {
-    err << kToolName << ": " << refId << ": " << found.size() << " UPOs match (";
+    err << kToolName << ": " << gate::EscapedControls(refId) << ": " << found.size() << " UPOs match (";
     for (std::size_t i = 0; i < found.size(); ++i) {
-      err << (i > 0 ? ", " : "") << found[i].gateway << ' ' << found[i].language.value_or("-");
+      err << (i > 0 ? ", " : "") << gate::EscapedControls(found[i].gateway) << ' '
+          << gate::EscapedControls(found[i].language.value_or("-"));
     }
     err << "); choose one with --gateway and --language\n";
     return std::nullopt;
@@ -45,7 +47,8 @@ int WriteUpoPdf(archive::Archive& archive, const ArchiveCommand& command, std::o
   try {
     cli::PdfModule().Write(upo->bytes, std::nullopt, command.out);
   } catch (const std::exception& error) {
-    err << kToolName << ": " << command.refIds.front() << ": cannot write the PDF: " << error.what() << '\n';
+    err << kToolName << ": " << gate::EscapedControls(command.refIds.front())
+        << ": cannot write the PDF: " << gate::EscapedControls(error.what()) << '\n';
     return kExitFailed;
   }
   return kExitDone;

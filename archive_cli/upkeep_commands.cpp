@@ -2,6 +2,7 @@
 
 #include "archive/core/upkeep.h"
 #include "archive_cli/archive_commands.h"
+#include "gateway/base/shown_text.h"
 
 namespace archivecli {
 
@@ -11,7 +12,7 @@ int BackUp(archive::Archive& archive, const ArchiveCommand& command, std::ostrea
     return kExitFailed;
   }
   archive::Upkeep(archive).Backup(command.out);
-  out << "backed up to " << command.out << '\n';
+  out << "backed up to " << gate::EscapedControls(command.out) << '\n';
   return kExitDone;
 }
 

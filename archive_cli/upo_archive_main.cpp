@@ -10,6 +10,7 @@
 #include "archive_cli/archive_commands.h"
 #include "archive_cli/archive_tool_name.h"
 #include "cli/archive_module.h"
+#include "gateway/base/shown_text.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ int Run(const archivecli::ArchiveCommand& command) {
         return archivecli::PurgeFilings(archive, command, std::cout);
     }
   } catch (const std::exception& error) {  // an archive that cannot be used, for one
-    std::cerr << archivecli::kToolName << ": " << error.what() << '\n';
+    std::cerr << archivecli::kToolName << ": " << gate::EscapedControls(error.what()) << '\n';
   }
   return archivecli::kExitFailed;
 }

@@ -8,6 +8,7 @@
 #include "archive_cli/archive_tool_name.h"
 #include "cli/signature_report.h"
 #include "cli/verify_module.h"
+#include "gateway/base/shown_text.h"
 
 namespace archivecli {
 
@@ -17,13 +18,14 @@ int VerifyArchive(archive::Archive& archive, const ArchiveCommand& command, std:
   try {
     check.emplace(command.signerCaFile);
   } catch (const std::exception& error) {
-    err << kToolName << ": " << error.what() << '\n';
+    err << kToolName << ": " << gate::EscapedControls(error.what()) << '\n';
     return kExitFailed;
   }
   archive::Upkeep upkeep(archive);
   std::size_t failures = 0;
   for (const std::string& problem : upkeep.IntegrityProblems()) {
-    err << kToolName << ": " << archive.Name() << ": the database check finds: " << problem << '\n';
+    err << kToolName << ": " << gate::EscapedControls(archive.Name())
+        << ": the database check finds: " << gate::EscapedControls(problem) << '\n';
     ++failures;
   }
   std::size_t checked = 0;
@@ -31,15 +33,16 @@ int VerifyArchive(archive::Archive& archive, const ArchiveCommand& command, std:
   archive::Catalogue(archive).EachUpo(command.refIds, [&](const archive::StoredUpo& upo) {
     ++checked;
     if (app::Sha256Hex(upo.bytes) != upo.sha256) {
-      err << kToolName << ": " << upo.refId << " (" << upo.gateway << "): the stored UPO " << upo.sha256
+      err << kToolName << ": " << gate::EscapedControls(upo.refId) << " ("
+          << gate::EscapedControls(upo.gateway) << "): the stored UPO " << upo.sha256
           << " no longer matches its SHA-256: it is corrupted\n";
       ++failures;
       return;
     }
     const app::SignatureVerdict verdict = cli::CheckSignature(*check, upo.bytes);
     if (!verdict.valid) {
-      err << kToolName << ": " << upo.refId << " (" << upo.gateway << "): " << cli::SignatureSentence(verdict)
-          << '\n';
+      err << kToolName << ": " << gate::EscapedControls(upo.refId) << " ("
+          << gate::EscapedControls(upo.gateway) << "): " << cli::SignatureLine(verdict) << '\n';
       ++failures;
     }
     verdicts.emplace_back(upo.sha256, archive::SignatureRecord{verdict.valid, verdict.signer, verdict.error,
@@ -48,7 +51,7 @@ int VerifyArchive(archive::Archive& archive, const ArchiveCommand& command, std:
   for (const auto& [sha256, verdict] : verdicts) upkeep.SetSignature(sha256, verdict);
   for (const std::string& refId : command.refIds) {
     if (archive::Catalogue(archive).FindUpos(refId, {}, {}).empty()) {
-      err << kToolName << ": " << refId << ": no UPO archived\n";
+      err << kToolName << ": " << gate::EscapedControls(refId) << ": no UPO archived\n";
       ++failures;
     }
   }

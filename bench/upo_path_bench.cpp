@@ -1,10 +1,12 @@
 // A 20 MiB UPO from the answer's bytes to the saved file, on each road, over loopback TLS against
 // the local test gateway: the press as the window and upo-fetch run it, then "Save UPO". Next to
-// the time, the peak memory the path adds on top of the answer bytes already held.
+// the time, the peak memory the path adds on top of the answer bytes already held, and the page
+// faults of a round: on a virtual machine those are much of a first request's cost.
 
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -17,6 +19,7 @@
 #include "app/core/rio_command.h"
 #include "app/core/soap_command.h"
 #include "app/core/upo_form.h"
+#include "cli/large_block_heap.h"
 #include "tests/support/gateway_answers.h"
 #include "tests/support/local_gateway_settings.h"
 #include "tests/support/sample_upo.h"
@@ -47,6 +50,12 @@ std::int64_t StatusBytes(std::string_view key) {
   return 0;
 }
 
+std::int64_t MinorFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
+
 // The kernel's high-water mark of resident memory, started again from the present (Linux).
 void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
@@ -59,6 +68,7 @@ void RunLargeUpoPath(benchmark::State& state, Press press) {
   LargeAnswer();
 
   std::int64_t largestGrowth = 0;
+  std::int64_t faults = 0;
   for (auto _ : state) {
     state.PauseTiming();
     gateway.Enqueue(testgw::Reaction::Reply(LargeAnswer()));
@@ -68,8 +78,10 @@ void RunLargeUpoPath(benchmark::State& state, Press press) {
     auto form = std::make_unique<app::UpoForm>(*controls, testgw::LocalGatewaySettings(gateway.Url()));
     controls->SetIdxText("3a7c1d0e9b8f4a6d2c5e7f8a9b0c1d2e");
     malloc_trim(0);
+    cli::PrepareHeapForLargeBlocks();  // the heap as upo-fetch starts with it
     const std::int64_t before = StatusBytes("VmRSS");
     ResetPeakMemory();
+    const std::int64_t faultsBefore = MinorFaults();
     state.ResumeTiming();
 
     press(*form);
@@ -77,6 +89,7 @@ void RunLargeUpoPath(benchmark::State& state, Press press) {
     form->XMLDocument1().SaveToFile(target);
 
     state.PauseTiming();
+    faults += MinorFaults() - faultsBefore;
     largestGrowth = std::max(largestGrowth, StatusBytes("VmHWM") - before);
     form.reset();
     controls.reset();
@@ -86,6 +99,7 @@ void RunLargeUpoPath(benchmark::State& state, Press press) {
                           static_cast<std::int64_t>(LargeAnswer().size()));
   state.counters["peak_added_MiB"] = static_cast<double>(largestGrowth) / kBytesPerMiB;
   state.counters["answer_MiB"] = static_cast<double>(LargeAnswer().size()) / kBytesPerMiB;
+  state.counters["minor_faults"] = static_cast<double>(faults) / static_cast<double>(state.iterations());
 }
 
 void BM_LargeUpoSoapRoad(benchmark::State& state) { RunLargeUpoPath(state, &app::RequestUpoSoap); }

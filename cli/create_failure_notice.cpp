@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "cli/tool_name.h"
+#include "gateway/base/shown_text.h"
 #include "gateway/typed_proxy/gate_proxy.h"
 
 namespace cli {
@@ -14,10 +15,10 @@ constexpr std::string_view kLineBreaks = "\r\n";
 
 std::string CreateFailureLine(std::string_view refId, std::string_view notice) {
   std::string line;
-  line.append(kToolName).append(": ").append(refId).append(": ");
+  line.append(kToolName).append(": ").append(gate::EscapedControls(refId)).append(": ");
   for (std::size_t at = 0; at < notice.size();) {
     const std::size_t lineBreak = notice.find_first_of(kLineBreaks, at);
-    line.append(notice.substr(at, lineBreak - at));
+    line.append(gate::EscapedControls(notice.substr(at, lineBreak - at)));
     if (lineBreak == std::string_view::npos) break;
     at = notice.find_first_not_of(kLineBreaks, lineBreak);
     if (at == std::string_view::npos) break;

@@ -8,6 +8,7 @@
 #include "archive/core/recorder.h"
 #include "cli/archive_module.h"
 #include "cli/tool_name.h"
+#include "gateway/base/shown_text.h"
 
 namespace cli {
 namespace {
@@ -26,7 +27,8 @@ archive::AskRecord AskOf(const FetchResult& result, const FetchOptions& options,
   ask.statusOpis = result.statusOpis;
   if (result.upoReceived) ask.upoFileBytes = upoFileBytes;
   ask.failure = result.error;
-  ask.worthAskingAgain = result.transientFailure;
+  ask.worthAskingAgain = result.retry.worthAskingAgain;
+  ask.retryAfter = result.retry.retryAfter;
   if (result.signature) {
     ask.signature = archive::SignatureRecord{result.signature->valid, result.signature->signer,
                                              result.signature->error, !options.signerCaFile.empty()};
@@ -60,7 +62,8 @@ void FetchArchiving::Record(FetchResult& result, std::string_view upoFileBytes) 
     result.archived = true;
   } catch (const std::exception& error) {
     result.archiveError = error.what();
-    err_ << kToolName << ": " << result.refId << ": cannot record in the archive: " << error.what() << '\n';
+    err_ << kToolName << ": " << gate::EscapedControls(result.refId)
+         << ": cannot record in the archive: " << gate::EscapedControls(error.what()) << '\n';
   }
 }
 

@@ -164,7 +164,8 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
   auto* fromFileOption = app.add_option("--from-file", fromFile, "reference numbers, one a line");
   auto* waitOption = app.add_option(
       "--wait", wait,
-      "ask again while the gateway is still processing (301-303), for up to this long (at most 72h)");
+      "ask again while the gateway is still processing (102, 301-303) or busy (HTTP 429, 502-504), "
+      "for up to this long (at most 72h)");
   waitOption->type_name("DURATION");
   auto* intervalOption =
       app.add_option("--interval", interval,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <thread>
+#include <utility>
 
 #include "gateway/base/released_string.h"
 
@@ -59,17 +60,26 @@ class Run {
   void Ask(std::size_t index) {
     Entry& entry = entries_[index];
     if (setup_.clearProgressWhileAsking) parts_.progress.Clear();
-    entry.last = parts_.fetch(refIds_[index]);
+    FetchResult result = parts_.fetch(refIds_[index]);
+    // An ask that Ctrl-C ended before its answer tells nothing new: the last state stands.
+    if (result.retry.stopped && parts_.interrupted()) return;
+    entry.last = std::move(result);
     const Clock::time_point now = parts_.clock.Now();
     const bool askAgain =
-        setup_.wait && (IsStillProcessing(entry.last.status) || entry.last.transientFailure);
-    if (!askAgain || now >= deadline_) {
+        setup_.wait && (IsStillProcessing(entry.last.status) || entry.last.retry.worthAskingAgain);
+    const std::optional<std::chrono::seconds>& retryAfter = entry.last.retry.retryAfter;
+    // The gateway's own word on when to ask again is kept; when it points past the deadline,
+    // asking earlier would only be refused again.
+    const bool retryAfterTooLate = retryAfter && *retryAfter > deadline_ - now;
+    if (!askAgain || now >= deadline_ || retryAfterTooLate) {
       entry.state = State::Final;
     } else {
       entry.pause =
           entry.state == State::NotAsked ? parts_.schedule.First() : parts_.schedule.After(entry.pause);
+      Clock::time_point earliest = now + entry.pause.length;
+      if (retryAfter) earliest = std::max<Clock::time_point>(earliest, now + *retryAfter);
       // The last ask comes at the deadline rather than not at all.
-      entry.nextAsk = std::min(now + entry.pause.length, deadline_);
+      entry.nextAsk = std::min(earliest, deadline_);
       entry.state = State::Pending;
     }
     ReportReady();

@@ -1,25 +1,27 @@
 #include "cli/fetch_session.h"
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <system_error>
+#include <exception>
+#include <utility>
+#include <variant>
 
 #include "app/core/error_display.h"
 #include "app/core/rio_command.h"
 #include "app/core/soap_command.h"
-#include "cli/safe_file_name.h"
+#include "app/upo_document/upo_receipt.h"
 #include "cli/signature_report.h"
-#include "cli/transient_failure.h"
 #include "gateway/base/errors.h"
+#include "gateway/soap_https/https_retry_advice.h"
+#include "gateway/typed_transport/typed_retry_advice.h"
 
 namespace cli {
 namespace {
 
 constexpr std::string_view kUpoFileExtension = ".xml";
 
-app::FormSettings SettingsFor(const FetchOptions& options) {
+app::FormSettings SettingsFor(const FetchOptions& options, gate::StopRequest stopRequest) {
   app::FormSettings settings;
+  settings.stopRequest = std::move(stopRequest);
   if (options.url) {
     settings.productionUrl = *options.url;
     settings.testUrl = *options.url;
@@ -28,10 +30,24 @@ app::FormSettings SettingsFor(const FetchOptions& options) {
   return settings;
 }
 
+// The first reference number a receipt of the UPO names that is not `refId`; none when every one
+// names it, or none names any.
+std::optional<std::string> OtherReferenceNumber(std::string_view fileBytes, const std::string& refId) {
+  for (std::string& number : app::ReceiptReferenceNumbers(fileBytes)) {
+    if (number != refId) return std::move(number);
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
-FetchSession::FetchSession(const FetchOptions& options, std::ostream* verboseLog)
-    : options_(options), controls_(verboseLog), form_(controls_, SettingsFor(options)), pdfOutput_(options) {
+FetchSession::FetchSession(const FetchOptions& options, std::ostream* verboseLog,
+                           gate::StopRequest stopRequest)
+    : options_(options),
+      controls_(verboseLog),
+      form_(controls_, SettingsFor(options, std::move(stopRequest))),
+      upoPlace_(options.out, options.outDir, kUpoFileExtension),
+      pdfOutput_(options) {
   controls_.SetBramkaIndex(options.gatewayIndex);
   controls_.SetLanguage(options.languageIndex, options.languageText);
   if (options.verify) signatureCheck_.emplace(options.signerCaFile);
@@ -44,7 +60,10 @@ FetchResult FetchSession::Fetch(const std::string& refId) {
   // The last UPO was saved, checked and printed when its result was made; letting it go before
   // the next answer is read keeps a batch at the memory of one UPO.
   form_.XMLDocument1().SetXML({});
+  // The generic road judges an ask by the answer its HTTPS client saw; none is this ask's yet.
+  form_.ElHTTPSClient1().ForgetLastAnswer();
   controls_.SetIdxText(refId);
+  std::exception_ptr failure;
   try {
     if (options_.road == Road::Soap) {
       app::RequestUpoSoap(form_);
@@ -52,45 +71,48 @@ FetchResult FetchSession::Fetch(const std::string& refId) {
       app::RequestUpoRio(form_);
     }
   } catch (...) {
-    result.error = app::ErrorDisplayText(std::current_exception());
-    result.transientFailure = IsTransientFailure(std::current_exception());
+    failure = std::current_exception();
+    result.error = app::ErrorDisplayText(failure);
   }
-  if (options_.road == Road::Rio) result.transientFailure = IsTransientFailure(form_.LastCallFailure());
+  const auto now = gate::WallClock::now();
+  // The RIO command catches its call's failure into the log and keeps it aside.
+  result.retry = options_.road == Road::Soap
+                     ? gate::GenericRoadRetryAdvice(failure, form_.ElHTTPSClient1().LastAnswer(), now)
+                     : gate::TypedRoadRetryAdvice(form_.LastCallFailure(), now);
   result.upoReceived = controls_.UpoReceived();
   result.status = controls_.StatusText();
   result.statusOpis = controls_.StatusOpisText();
   result.memo = controls_.TakeMemoText();
 
-  std::optional<std::string> target;
-  if (options_.out) {
-    target = *options_.out;
-  } else if (options_.outDir) {
-    target = SafeFilePath(*options_.outDir, refId, kUpoFileExtension);
-  }
-  if (result.upoReceived && target) {
+  if (result.upoReceived && upoPlace_.Asked()) {
+    const std::string target = upoPlace_.PathFor(refId);
     try {
-      PrepareTarget(*target, options_.outDir);
-      form_.XMLDocument1().SaveToFile(*target);
+      RefuseSavedEarlier(target);
+      std::visit([&](const auto& where) { form_.XMLDocument1().SaveToFile(where); },
+                 upoPlace_.TargetFor(refId));
       result.saved = target;
-      savedThisRun_.emplace(*target, refId);
+      savedThisRun_.emplace(target, refId);
     } catch (const std::exception& error) {
       result.saveError = error.what();
     }
   }
+  // The bytes "Save UPO" writes: the ones checked, and the ones whose hash the printout shows.
+  const std::string fileBytes = result.upoReceived ? form_.XMLDocument1().FileBytes() : std::string();
+  if (result.upoReceived) result.otherRefId = OtherReferenceNumber(fileBytes, refId);
   if (signatureCheck_) {
     result.signatureChecked = true;
     if (result.upoReceived)
-      result.signature = CheckSignature(*signatureCheck_, form_.XMLDocument1().FileBytes());
+      result.signature = ForAskedNumber(CheckSignature(*signatureCheck_, fileBytes), refId);
   }
   const std::optional<std::string> pdfTarget = pdfOutput_.TargetFor(refId);
   result.pdfAsked = pdfTarget.has_value();
   if (result.upoReceived && pdfTarget) {
     try {
-      PrepareTarget(*pdfTarget, options_.pdfDir);
+      RefuseSavedEarlier(*pdfTarget);
       std::optional<std::string> signatureLine;
       if (result.signature) signatureLine = SignatureSentence(*result.signature);
       // The hash on the printout is that of the file "Save UPO" writes.
-      pdfOutput_.Write(form_.XMLDocument1().FileBytes(), signatureLine, *pdfTarget);
+      result.pdfValuesCut = pdfOutput_.Write(fileBytes, signatureLine, refId);
       result.pdf = pdfTarget;
       savedThisRun_.emplace(*pdfTarget, refId);
     } catch (const std::exception& error) {
@@ -100,15 +122,10 @@ FetchResult FetchSession::Fetch(const std::string& refId) {
   return result;
 }
 
-void FetchSession::PrepareTarget(const std::string& target, const std::optional<std::string>& folder) {
+void FetchSession::RefuseSavedEarlier(const std::string& target) const {
   if (auto earlier = savedThisRun_.find(target); earlier != savedThisRun_.end()) {
     throw gate::Exception(target + " already holds the UPO of " + earlier->second +
                           ", saved earlier in this run");
-  }
-  if (folder) {
-    std::error_code ec;
-    std::filesystem::create_directories(*folder, ec);
-    if (ec) throw gate::Exception(ec.message());
   }
 }
 

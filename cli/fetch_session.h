@@ -11,8 +11,11 @@
 #include "app/core/upo_form.h"
 #include "app/upo_signature/signature_verdict.h"
 #include "cli/fetch_options.h"
+#include "cli/output_place.h"
 #include "cli/pdf_output.h"
 #include "cli/verify_module.h"
+#include "gateway/base/retry_advice.h"
+#include "gateway/base/stop_request.h"
 
 namespace cli {
 
@@ -26,26 +29,31 @@ struct FetchResult {
   std::optional<std::string> error;  // what the error display would show
   std::optional<std::string> saved;  // where the UPO went
   std::optional<std::string> saveError;
-  // The ask failed in a way that asking again may cure (see transient_failure.h).
-  bool transientFailure = false;
+  // The reference number the received UPO's receipt names when it is not the one asked for.
+  std::optional<std::string> otherRefId;
+  // Whether asking again may bring another answer, and not before when; whether the ask was
+  // stopped by Ctrl-C before its answer.
+  gate::RetryAdvice retry;
   // With --verify: whether the received UPO's signature holds; none when no UPO came.
   bool signatureChecked = false;
   std::optional<app::SignatureVerdict> signature;
   bool pdfAsked = false;           // only then does the JSON line say where the receipt went
   std::optional<std::string> pdf;  // where its printable receipt went
   std::optional<std::string> pdfError;
+  std::size_t pdfValuesCut = 0;  // values too long to print whole
   std::optional<bool> archived;  // only when the run records into an archive
   std::optional<std::string> archiveError;
 };
 
-// A UPO came, was saved where asked, (with --verify) its signature holds, and (with an archive) it
-// was recorded.
+// A UPO came, was saved where asked, (with --verify) its signature holds and signs a receipt for the
+// number asked, and (with an archive) it was recorded.
 bool Succeeded(const FetchResult& result);
 
 class FetchSession {
  public:
-  // `verboseLog` receives the commands' log lines as they are written (may be null).
-  FetchSession(const FetchOptions& options, std::ostream* verboseLog);
+  // `verboseLog` receives the commands' log lines as they are written (may be null); once
+  // `stopRequest` says yes, an ask under way ends without its answer.
+  FetchSession(const FetchOptions& options, std::ostream* verboseLog, gate::StopRequest stopRequest = {});
 
   FetchResult Fetch(const std::string& refId);
   // The bytes "Save UPO" would write for the UPO received last.
@@ -57,11 +65,12 @@ class FetchSession {
   app::HeadlessControls controls_;
   app::UpoForm form_;
   // Refuses a file written earlier in this run (two reference numbers can share a file name; the
-  // later must not replace the earlier), and makes the folder when one was given.
-  void PrepareTarget(const std::string& target, const std::optional<std::string>& folder);
+  // later must not replace the earlier).
+  void RefuseSavedEarlier(const std::string& target) const;
 
   std::optional<VerifyModule> signatureCheck_;       // with --verify
   std::map<std::string, std::string> savedThisRun_;  // file -> the reference number saved there
+  OutputPlace upoPlace_;                             // --out, --out-dir
   PdfOutput pdfOutput_;
 };
 

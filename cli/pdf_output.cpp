@@ -1,8 +1,8 @@
 #include "cli/pdf_output.h"
 
 #include <ostream>
+#include <variant>
 
-#include "cli/safe_file_name.h"
 #include "cli/saved_file_bytes.h"
 #include "cli/tool_name.h"
 
@@ -15,27 +15,36 @@ constexpr std::string_view kPdfExtension = ".pdf";
 
 }  // namespace
 
+PdfOutput::PdfOutput(const FetchOptions& options) : place_(options.pdf, options.pdfDir, kPdfExtension) {}
+
 std::optional<std::string> PdfOutput::TargetFor(const std::string& refId) const {
-  if (options_.pdf) return *options_.pdf;
-  if (options_.pdfDir) return SafeFilePath(*options_.pdfDir, refId, kPdfExtension);
-  return std::nullopt;
+  if (!place_.Asked()) return std::nullopt;
+  return place_.PathFor(refId);
 }
 
-void PdfOutput::Write(std::string_view upoFileBytes, const std::optional<std::string>& signatureLine,
-                      const std::string& target) {
+std::size_t PdfOutput::Write(std::string_view upoFileBytes, const std::optional<std::string>& signatureLine,
+                             const std::string& refId) {
   if (!module_) module_.emplace();
-  module_->Write(upoFileBytes, signatureLine, target);
+  return std::visit([&](const auto& target) { return module_->Write(upoFileBytes, signatureLine, target); },
+                    place_.TargetFor(refId));
 }
 
 int RenderSavedUpo(const FetchOptions& options, std::ostream& err) {
   try {
     const std::string bytes = ReadSavedFileBytes(*options.pdfFrom);
-    PdfModule().Write(bytes, std::nullopt, *options.pdf);
+    ReportPdfCut(*options.pdfFrom, PdfModule().Write(bytes, std::nullopt, *options.pdf), err);
   } catch (const std::exception& failure) {
     err << kToolName << ": " << failure.what() << '\n';
     return kNotWritten;
   }
   return kWritten;
+}
+
+void ReportPdfCut(std::string_view subject, std::size_t valuesCut, std::ostream& err) {
+  if (valuesCut == 0) return;
+  err << kToolName << ": " << subject << ": the PDF cuts " << valuesCut
+      << (valuesCut == 1 ? " value" : " values")
+      << " too long to print (each cut says how many characters it leaves out)\n";
 }
 
 }  // namespace cli

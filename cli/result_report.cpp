@@ -3,11 +3,16 @@
 #include <ostream>
 
 #include "cli/json_text.h"
+#include "cli/pdf_output.h"
 #include "cli/signature_report.h"
 #include "cli/tool_name.h"
+#include "gateway/base/ascii.h"
+#include "gateway/base/shown_text.h"
 
 namespace cli {
 namespace {
+
+constexpr std::string_view kOtherReferenceNumber = "the UPO is for another reference number: ";
 
 void WriteMember(std::string_view name, std::string_view jsonValue, std::ostream& out) {
   out << '"' << name << "\":" << jsonValue;
@@ -24,6 +29,19 @@ void WriteOptionalTextMember(std::string_view name, const std::optional<std::str
     WriteTextMember(name, *text, out);
   } else {
     WriteMember(name, "null", out);
+  }
+}
+
+// Each line of `text` (split at CR LF, LF or a lone CR) on its own line of `err`, indented, with
+// the control characters inside it escaped.
+void WriteIndentedLines(std::string_view text, std::ostream& err) {
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find_first_of(gate::ascii::kLineBreaks, start);
+    if (end == std::string_view::npos) end = text.size();
+    err << "  " << gate::EscapedControls(text.substr(start, end - start)) << '\n';
+    if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n') ++end;
+    start = end + 1;
   }
 }
 
@@ -47,6 +65,10 @@ void WriteJsonLine(const FetchResult& result, std::ostream& out) {
   WriteOptionalTextMember("error", result.error, out);
   out << ',';
   WriteOptionalTextMember("saved", result.saved, out);
+  if (result.otherRefId) {
+    out << ',';
+    WriteMember("refIdMatches", "false", out);
+  }
   if (result.signatureChecked) {
     out << ',';
     // The signer's name comes from a certificate and may hold bytes that are not UTF-8.
@@ -58,6 +80,10 @@ void WriteJsonLine(const FetchResult& result, std::ostream& out) {
     out << ',';
     WriteOptionalTextMember("pdf", result.pdf, out);
   }
+  if (result.pdfValuesCut > 0) {
+    out << ',';
+    WriteMember("pdfTruncated", "true", out);
+  }
   if (result.archived) {
     out << ',';
     WriteMember("archived", *result.archived ? "true" : "false", out);
@@ -67,33 +93,41 @@ void WriteJsonLine(const FetchResult& result, std::ostream& out) {
 
 void ReportForPeople(const FetchResult& result, bool logAlreadyShown, std::ostream& out, std::ostream& err) {
   if (result.upoReceived) {
-    out << result.refId << '\t' << result.status << '\t' << result.statusOpis;
-    if (result.saved) out << '\t' << *result.saved;
-    if (result.pdf) out << '\t' << *result.pdf;
+    out << gate::EscapedControls(result.refId) << '\t' << gate::ShownText(result.status) << '\t'
+        << gate::ShownText(result.statusOpis);
+    if (result.saved) out << '\t' << gate::EscapedControls(*result.saved);
+    if (result.pdf) out << '\t' << gate::EscapedControls(*result.pdf);
     out << '\n';
   } else {
-    err << kToolName << ": " << result.refId << ": no UPO received (status " << result.status << ")\n";
+    err << kToolName << ": " << gate::EscapedControls(result.refId) << ": no UPO received (status "
+        << gate::ShownText(result.status) << ")";
+    if (!result.retry.description.empty()) err << ": " << gate::ShownText(result.retry.description);
+    err << '\n';
     if (result.error) {
-      err << "  " << *result.error << '\n';
+      WriteIndentedLines(*result.error, err);
     } else if (!logAlreadyShown && !result.memo.empty()) {
-      std::size_t start = 0;
-      while (start <= result.memo.size()) {
-        std::size_t end = result.memo.find('\n', start);
-        if (end == std::string::npos) end = result.memo.size();
-        err << "  " << result.memo.substr(start, end - start) << '\n';
-        start = end + 1;
-      }
+      WriteIndentedLines(result.memo, err);
     }
   }
   ReportSaveError(result, err);
+  ReportPdfCut(result.refId, result.pdfValuesCut, err);
+}
+
+void ReportOtherReferenceNumber(const FetchResult& result, std::ostream& err) {
+  if (result.otherRefId) {
+    err << kToolName << ": " << gate::EscapedControls(result.refId) << ": " << kOtherReferenceNumber
+        << gate::ShownText(*result.otherRefId) << '\n';
+  }
 }
 
 void ReportSaveError(const FetchResult& result, std::ostream& err) {
   if (result.saveError) {
-    err << kToolName << ": " << result.refId << ": cannot save the UPO: " << *result.saveError << '\n';
+    err << kToolName << ": " << gate::EscapedControls(result.refId)
+        << ": cannot save the UPO: " << gate::ShownText(*result.saveError) << '\n';
   }
   if (result.pdfError) {
-    err << kToolName << ": " << result.refId << ": cannot write the PDF: " << *result.pdfError << '\n';
+    err << kToolName << ": " << gate::EscapedControls(result.refId)
+        << ": cannot write the PDF: " << gate::ShownText(*result.pdfError) << '\n';
   }
 }
 

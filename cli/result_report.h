@@ -8,16 +8,24 @@
 
 namespace cli {
 
-// One JSON object on one line (no line break), every key present, written straight to `out`.
+// One JSON object on one line (no line break), written straight to `out`: every key present, but
+// "refIdMatches" (false) only when the UPO's receipt names another reference number than the one
+// asked for, and "pdfTruncated" (true) only when the PDF cut values too long to print.
 void WriteJsonLine(const FetchResult& result, std::ostream& out);
 
 // A line of data for people on `out` ("REFID<TAB>STATUS<TAB>DESCRIPTION[<TAB>SAVED PATH][<TAB>PDF]"), and
-// what went wrong on `err`.
+// what went wrong or was cut from the PDF on `err`. Every text from outside is shown with its
+// control characters escaped (gate::EscapedControls), so that each stays on its line; the status
+// and its description are also cut to a length.
 void ReportForPeople(const FetchResult& result, bool logAlreadyShown, std::ostream& out, std::ostream& err);
 
 // "upo-fetch: REFID: cannot save the UPO: WHY" on `err` when the UPO could not be saved, and
 // "upo-fetch: REFID: cannot write the PDF: WHY" when its PDF could not be written; the JSON line has
 // no key for either.
 void ReportSaveError(const FetchResult& result, std::ostream& err);
+
+// "upo-fetch: REFID: the UPO is for another reference number: OTHER" on `err` when the received
+// UPO's receipt names OTHER instead of the number asked for.
+void ReportOtherReferenceNumber(const FetchResult& result, std::ostream& err);
 
 }  // namespace cli

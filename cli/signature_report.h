@@ -19,13 +19,23 @@ struct FetchResult;
 // is a verdict too, not valid, saying why.
 app::SignatureVerdict CheckSignature(const VerifyModule& check, std::string_view upoBytes);
 
-// {"valid": ..., "signer": ..., "error": ...}; null when there is no verdict (no UPO came).
+// `verdict` on the UPO received for `refId`: a valid one stays valid only when its signed receipt
+// names `refId` as its NumerReferencyjny.
+app::SignatureVerdict ForAskedNumber(app::SignatureVerdict verdict, std::string_view refId);
+
+// {"valid": ..., "trusted": ..., "signer": ..., "error": ...}; null when there is no verdict (no
+// UPO came).
 nlohmann::ordered_json SignatureJson(const std::optional<app::SignatureVerdict>& verdict);
 
-// "signature valid: SIGNER" or "signature NOT valid: WHY".
+// "signature valid: SIGNER" when the signer leads to a trusted root, "signature matches its own
+// certificate (signer not checked against a trusted root): SIGNER" when valid without one, or
+// "signature NOT valid: WHY"; as the PDF prints it.
 std::string SignatureSentence(const app::SignatureVerdict& verdict);
+// The same for a line of text: the signer or the reason cut and its control characters escaped,
+// so that it stays one line and passes no terminal escape sequence.
+std::string SignatureLine(const app::SignatureVerdict& verdict);
 
-// "upo-fetch: REFID: " and the sentence on `err`, when the result has a verdict.
+// "upo-fetch: REFID: " and the line on `err`, when the result has a verdict.
 void ReportSignature(const FetchResult& result, std::ostream& err);
 
 }  // namespace cli

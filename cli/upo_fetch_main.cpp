@@ -1,6 +1,5 @@
 // upo-fetch: the window's request commands, run headlessly for scripts and batches.
 
-#include <malloc.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -13,6 +12,7 @@
 #include "cli/fetch_run.h"
 #include "cli/fetch_session.h"
 #include "cli/interrupt.h"
+#include "cli/large_block_heap.h"
 #include "cli/pdf_output.h"
 #include "cli/progress_line.h"
 #include "cli/result_report.h"
@@ -20,21 +20,10 @@
 #include "cli/tool_name.h"
 #include "cli/verify_files.h"
 #include "cli/wait_schedule.h"
+#include "gateway/base/shown_text.h"
 #include "gateway/contract/gate_service.h"
 
 namespace {
-// glibc's largest threshold: blocks up to it come from the heap instead of mappings of their own.
-constexpr int kHeapBlocksUpTo = 32 * 1024 * 1024;
-constexpr int kNeverTrim = 1024 * 1024 * 1024;
-
-// A UPO of many megabytes passes through several buffers of about its size one after another (the
-// answer, its text, the document's text, the memo). From mappings of their own each would be
-// fresh pages, every one a fault, and given back at once; kept in the heap, a freed one serves
-// the next, within the first request as later ones do.
-void KeepLargeBlocksForReuse() {
-  mallopt(M_MMAP_THRESHOLD, kHeapBlocksUpTo);
-  mallopt(M_TRIM_THRESHOLD, kNeverTrim);
-}
 
 int FetchAll(const cli::FetchOptions& options) {
   gate::RegisterGateService();
@@ -42,11 +31,11 @@ int FetchAll(const cli::FetchOptions& options) {
   std::optional<cli::FetchSession> session;
   std::optional<cli::FetchArchiving> archiving;
   try {
-    session.emplace(options, options.verbose ? &std::cerr : nullptr);
+    session.emplace(options, options.verbose ? &std::cerr : nullptr, &cli::Interrupted);
     const archive::ArchiveName archiveName = cli::FetchArchiveName(options, archive::ProcessEnvironment());
     if (archiveName.kind != archive::ArchiveKind::Off) archiving.emplace(archiveName, options, std::cerr);
   } catch (const std::exception& error) {  // a trust file or an archive that cannot be used, for one
-    std::cerr << cli::kToolName << ": " << error.what() << '\n';
+    std::cerr << cli::kToolName << ": " << gate::EscapedControls(error.what()) << '\n';
     return cli::kExitSomeNotReceived;
   }
   // One UPO and nowhere to save it: its bytes are the data, so `upo-fetch REF > upo.xml` works.
@@ -81,7 +70,10 @@ int FetchAll(const cli::FetchOptions& options) {
               std::cout.flush();
             } else {
               cli::ReportForPeople(result, options.verbose, std::cout, std::cerr);
+              // A second Ctrl-C ends the process without flushing: what is reported is written now.
+              std::cout.flush();
             }
+            cli::ReportOtherReferenceNumber(result, std::cerr);
             cli::ReportSignature(result, std::cerr);
           },
       .interrupted = &cli::Interrupted,
@@ -98,7 +90,7 @@ int FetchAll(const cli::FetchOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  KeepLargeBlocksForReuse();
+  cli::PrepareHeapForLargeBlocks();
   // A reader that went away (`upo-fetch ... | head -1`) is a failed write to report, not a reason
   // to die halfway through a batch whose UPOs are being saved.
   std::signal(SIGPIPE, SIG_IGN);

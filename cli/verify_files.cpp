@@ -9,6 +9,7 @@
 #include "cli/tool_name.h"
 #include "cli/verify_module.h"
 #include "gateway/base/errors.h"
+#include "gateway/base/shown_text.h"
 
 namespace cli {
 namespace {
@@ -49,7 +50,8 @@ int VerifyFiles(const std::vector<std::string>& files, const std::string& signer
       // File names are bytes, not necessarily UTF-8.
       out << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
     } else {
-      out << file << '\t' << SignatureSentence(verdict) << '\n';
+      // A file name may hold a line break or a tab too.
+      out << gate::EscapedControls(file) << '\t' << SignatureLine(verdict) << '\n';
     }
   }
   return allValid ? kExitAllReceived : kExitSomeNotReceived;

@@ -34,8 +34,10 @@ app::SignatureVerdict VerifyModule::Check(std::string_view upoBytes) const {
   if (check_(checker_.get(), upoBytes.data(), upoBytes.size(), &made) != 0) throw gate::Exception(made.error);
   app::SignatureVerdict verdict;
   verdict.valid = made.valid != 0;
+  verdict.trusted = made.trusted != 0;
   verdict.signer = GivenText(made.hasSigner, made.signer);
   verdict.error = GivenText(made.hasError, made.error);
+  verdict.referenceNumber = GivenText(made.hasReferenceNumber, made.referenceNumber);
   return verdict;
 }
 

@@ -7,7 +7,7 @@
 namespace cli {
 namespace {
 
-constexpr std::array<std::string_view, 3> kStillProcessing = {"301", "302", "303"};
+constexpr std::array<std::string_view, 4> kStillProcessing = {"102", "301", "302", "303"};
 // Pauses vary by up to a tenth either way, so that runs started together do not ask in step.
 constexpr double kSpreadFraction = 0.1;
 constexpr int kGrowth = 2;

@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "gateway/base/shown_text.h"
 #include "gateway/base/text_format.h"
 
 namespace app {
@@ -38,7 +39,18 @@ void HeadlessControls::AppendMemoLine(const std::string& line) {
 }
 
 void HeadlessControls::EchoFrom(std::size_t start) const {
-  if (log_) *log_ << std::string_view(memo_).substr(start) << std::flush;
+  if (!log_) return;
+  // The memo quotes the gateway's texts; on a terminal each must stay on its line and none may
+  // pass an escape sequence.
+  const std::string_view added = std::string_view(memo_).substr(start);
+  for (std::size_t at = 0; at < added.size();) {
+    std::size_t end = added.find('\n', at);
+    if (end == std::string_view::npos) end = added.size();
+    *log_ << gate::EscapedControls(added.substr(at, end - at));
+    if (end < added.size()) *log_ << '\n';
+    at = end + 1;
+  }
+  *log_ << std::flush;
 }
 
 std::vector<std::string> HeadlessControls::MemoLines() const { return gate::SplitLines(memo_); }

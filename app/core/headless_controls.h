@@ -15,7 +15,8 @@ namespace app {
 class HeadlessControls : public FormControls {
  public:
   // `log`, when given, also receives every line the commands write into the memo, as the memo
-  // holds it; the UPO document's text, which replaces the log on success, is not repeated there.
+  // holds it but with its control characters escaped (gate::EscapedControls); the UPO document's
+  // text, which replaces the log on success, is not repeated there.
   explicit HeadlessControls(std::ostream* log = nullptr) : log_(log) {}
 
   void SetIdxText(std::string text) { idx_ = std::move(text); }

@@ -16,6 +16,7 @@ UpoForm::UpoForm(FormControls& controls, FormSettings settings)
       elWinCertStorage1_(std::make_unique<gate::TElWinCertStorage>(settings_.trustFile)),
       elHTTPSClient1_(settings_.httpsLimits) {
   elHTTPSClient1_.SetCertStorage(elWinCertStorage1_.get());
+  elHTTPSClient1_.SetStopRequest(settings_.stopRequest);
   elHTTPSClient1_.SetOnCertificateValidate(
       [this](gate::TElHTTPSClient& sender, X509* certificate, bool& validate) {
         ElHTTPSClient1CertificateValidate(sender, certificate, validate);
@@ -58,6 +59,7 @@ gate::SoapTransportFactory UpoForm::TypedTransportFactory() const {
   if (settings_.typedTransport) return settings_.typedTransport;
   gate::TransportOptions options;
   options.caFile = settings_.trustFile;
+  options.stopRequest = settings_.stopRequest;
   return gate::HttpTransportFactory(std::move(options));
 }
 

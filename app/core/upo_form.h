@@ -10,6 +10,7 @@
 #include "app/core/form_controls.h"
 #include "app/core/form_lists.h"
 #include "app/upo_document/upo_document.h"
+#include "gateway/base/stop_request.h"
 #include "gateway/soap_https/el_https_client.h"
 #include "gateway/typed_transport/soap_transport.h"
 
@@ -25,6 +26,8 @@ struct FormSettings {
   gate::HTTPSClientLimits httpsLimits;
   // Makes the typed road's HTTP transport; empty: the curl transport, trusting `trustFile`.
   gate::SoapTransportFactory typedTransport;
+  // Ends an ask under way on either road (Ctrl-C in the console tool); the window sets none.
+  gate::StopRequest stopRequest;
 };
 
 class UpoForm {

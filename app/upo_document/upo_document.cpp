@@ -37,6 +37,14 @@ struct UpoDocument::Impl {
     return streamed ? WriteSerialisedTree(serialised, declaration, encoding, sink)
                     : WriteTree(*tree, declaration, encoding, sink);
   }
+
+  // `target`: a file the user named, or a name the program made in a folder.
+  template <typename Target>
+  void Save(const Target& target) const {
+    ReplacingFile file(target);
+    if (!Write(TreeEncoding::kDeclared, file)) file.RaiseWriteFailure();
+    file.Commit();
+  }
 };
 
 namespace {
@@ -179,9 +187,12 @@ const std::string& UpoDocument::XML() {
 
 void UpoDocument::SaveToFile(const std::string& path) const {
   if (!Active()) throw gate::Exception(std::string(upo_texts::kNoActiveDocument));
-  ReplacingFile file(path);
-  if (!impl_->Write(TreeEncoding::kDeclared, file)) file.RaiseWriteFailure();
-  file.Commit();
+  impl_->Save(path);
+}
+
+void UpoDocument::SaveToFile(const FolderEntry& entry) const {
+  if (!Active()) throw gate::Exception(std::string(upo_texts::kNoActiveDocument));
+  impl_->Save(entry);
 }
 
 std::string UpoDocument::FileBytes() const {

@@ -7,6 +7,8 @@
 
 namespace app {
 
+struct FolderEntry;
+
 class UpoDocument {
  public:
   UpoDocument();  // inactive, text "<test/>"
@@ -27,6 +29,8 @@ class UpoDocument {
   // Writes the tree to `path` in the encoding its declaration names (UTF-8 after the load
   // sequence, and when it names none); raises "No active document" when inactive.
   void SaveToFile(const std::string& path) const;
+  // The same, to a name the program made in an output folder (see ReplacingFile).
+  void SaveToFile(const FolderEntry& entry) const;
   // The bytes that SaveToFile writes; raises "No active document" when inactive.
   std::string FileBytes() const;
 

@@ -14,6 +14,12 @@ inline constexpr std::string_view kDefaultVersion = "1.0";
 inline constexpr std::string_view kNoActiveDocument = "No active document";
 inline constexpr std::string_view kUnsupportedEncoding = "Unsupported encoding \"%s\"";
 inline constexpr std::string_view kSerialisationFailed = "The document could not be serialised";
+// A name the program made in an output folder, already taken by something it does not replace.
+inline constexpr std::string_view kSymbolicLinkInFolder =
+    "a symbolic link has this name; links in an output folder are never followed or replaced";
+inline constexpr std::string_view kNotRegularFileInFolder =
+    "something other than a regular file has this name; in an output folder only a regular file is "
+    "replaced";
 
 // A description from the operating system or the XML library without its trailing blanks, line
 // breaks and full stops (the error display adds its own full stop).

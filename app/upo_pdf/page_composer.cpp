@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
+#include "app/upo_pdf/cell_stack.h"
+#include "app/upo_pdf/glyph_batch.h"
 #include "app/upo_pdf/page_geometry.h"
 #include "app/upo_pdf/pdf_handles.h"
 #include "app/upo_pdf/upo_pdf_texts.h"
@@ -17,52 +19,25 @@
 namespace app::pdf {
 namespace {
 
-// Cairo's PDF surfaces measure in points, so Pango's sizes are points too.
-constexpr double kPointsPerInch = 72.0;
-constexpr double kCellPaddingY = 1.5;
 constexpr double kRuleWidth = 0.4;
 constexpr double kRuleGrey = 0.55;
 constexpr double kShadeGrey = 0.9;
 // A heading with less than this below it moves to the next page with what it heads.
 constexpr double kKeptWithNextAtLeast = 30.0;
 constexpr double kFooterGap = 8.0;
+constexpr double kFooterPaddingY = 1.5;
 // Far below a printed dot, far above the rounding of the points a cut is computed from.
 constexpr double kCutTolerance = 0.01;
-// Enough for every text that repeats across a collective UPO's entries; the unique ones that
-// also land here early are few.
-constexpr std::size_t kRememberedHeights = 4096;
-
-struct FontStyle {
-  const char* family;
-  double points;
-  PangoWeight weight;
-  PangoAlignment alignment;
-};
-
-// One font per cell style (CellStyle order), then the footer's two.
-constexpr std::array<FontStyle, static_cast<std::size_t>(CellStyle::kCount)> kCellFonts{{
-    {"DejaVu Sans", 14.0, PANGO_WEIGHT_BOLD, PANGO_ALIGN_CENTER},  // title
-    {"DejaVu Sans", 9.0, PANGO_WEIGHT_BOLD, PANGO_ALIGN_LEFT},     // heading
-    {"DejaVu Sans", 9.0, PANGO_WEIGHT_NORMAL, PANGO_ALIGN_LEFT},   // label
-    {"DejaVu Sans", 9.0, PANGO_WEIGHT_NORMAL, PANGO_ALIGN_LEFT},   // value
-    {"DejaVu Sans", 6.5, PANGO_WEIGHT_BOLD, PANGO_ALIGN_LEFT},     // table header
-    {"DejaVu Sans", 6.5, PANGO_WEIGHT_NORMAL, PANGO_ALIGN_LEFT},   // table cell
-}};
-constexpr FontStyle kHashFont{"DejaVu Sans Mono", 7.0, PANGO_WEIGHT_NORMAL, PANGO_ALIGN_LEFT};
-constexpr FontStyle kPageNumberFont{"DejaVu Sans", 8.0, PANGO_WEIGHT_NORMAL, PANGO_ALIGN_RIGHT};
+constexpr double kNoLimit = std::numeric_limits<double>::max();
 
 bool IsTableStyle(CellStyle style) {
-  return style == CellStyle::kTableHeader || style == CellStyle::kTableCell;
+  return style == CellStyle::kTableHeader || style == CellStyle::kTableCell ||
+         style == CellStyle::kTableDetail;
 }
 
-int PangoUnits(double points) { return pango_units_from_double(points); }
-
-FontDescriptionPtr MakeFont(const FontStyle& style) {
-  FontDescriptionPtr font(pango_font_description_new());
-  pango_font_description_set_family(font.get(), style.family);
-  pango_font_description_set_weight(font.get(), style.weight);
-  pango_font_description_set_size(font.get(), PangoUnits(style.points));
-  return font;
+// The width a cell's text is set in.
+double TextWidth(const Cell& cell) {
+  return cell.width - (IsTableStyle(cell.style) ? 2 * kTableCellPaddingX : 0);
 }
 
 // A part of an item on a page: the item's height from `from` to `to`, drawn at `y`.
@@ -71,145 +46,135 @@ struct Slice {
   double from;
   double to;
   double y;
+  bool firstEntryOnPage;  // how the item was made
 };
 using Page = std::vector<Slice>;
 
+// The texts of an item, set and placed.
+struct Layouts {
+  std::vector<ShapedText> cells;
+  std::vector<double> top;  // where each cell's text starts within the item
+  double height = 0;
+};
+
 class Composer {
  public:
-  Composer(cairo_t& cr, const PrintedItems& items) : cr_(cr), items_(items) {
-    context_.reset(pango_cairo_create_context(&cr));
-    if (!context_) throw gate::Exception(std::string(texts::kRenderFailed) + "no text context");
-    pango_cairo_context_set_resolution(context_.get(), kPointsPerInch);
-    for (std::size_t style = 0; style < kCellFonts.size(); ++style)
-      fonts_[style] = MakeFont(kCellFonts[style]);
-  }
+  Composer(cairo_t& cr, TextShaper& shaper, const PrintedItems& items)
+      : cr_(cr), shaper_(shaper), items_(items), page_(items.Page()) {}
 
   std::vector<Page> Paginate() {
     std::vector<Page> pages(1);
-    double y = kContentTop;
+    double y = page_.ContentTop();
+    bool entryOnPage = false;
     PrintedItem item;
     auto startPage = [&](const PrintedItem& placed) {
       pages.emplace_back();
-      y = kContentTop;
+      y = page_.ContentTop();
+      entryOnPage = false;
       if (placed.repeatedHeader) {
         const double headerHeight = MeasuredHeight(*placed.repeatedHeader);
-        pages.back().push_back(Slice{*placed.repeatedHeader, 0, headerHeight, y});
+        pages.back().push_back(Slice{*placed.repeatedHeader, 0, headerHeight, y, false});
         y += headerHeight;
       }
     };
     for (std::size_t index = 0; index < items_.Count(); ++index) {
-      items_.Build(index, item);
-      const double height = Height(item);
+      bool firstEntry = !entryOnPage;
+      items_.Build(index, item, firstEntry);
+      double height = Height(item);
       const bool atTop = pages.back().empty();
       if (!atTop) y += item.spaceBefore;
       double needed = height;
       if (item.keepWithNext && index + 1 < items_.Count()) {
         needed += std::min(MeasuredHeight(index + 1), kKeptWithNextAtLeast);
       }
-      if (!atTop && y + needed > kContentBottom && height <= kContentBottom - kContentTop) startPage(item);
+      if (!atTop && y + needed > page_.ContentBottom() && height <= page_.ContentHeight()) {
+        startPage(item);
+        if (item.tableEntry && !firstEntry) {
+          firstEntry = true;
+          items_.Build(index, item, firstEntry);
+          height = Height(item);
+        }
+      }
       // Taller than what is left of an empty page: cut between its lines.
       double from = 0;
       std::optional<Layouts> layouts;
       while (from < height) {
         double to = height;
-        if (y + (to - from) > kContentBottom) {
+        if (y + (to - from) > page_.ContentBottom()) {
           if (!layouts) layouts = LayOut(item);
-          to = CutBetweenLines(*layouts, from, from + (kContentBottom - y));
+          to = CutBetweenLines(*layouts, from, from + (page_.ContentBottom() - y));
         }
         if (to > from) {
-          pages.back().push_back(Slice{index, from, to, y});
+          pages.back().push_back(Slice{index, from, to, y, firstEntry});
           y += to - from;
           from = to;
         }
         if (from < height) startPage(item);
       }
+      if (item.tableEntry) entryOnPage = true;
     }
     return pages;
   }
 
   void Draw(const std::vector<Page>& pages, const std::string& hash) {
-    PrintedItem item;
     const std::string total = std::to_string(pages.size());
+    const std::string hashLine = std::string(texts::kHashPrefix) + hash;
     for (std::size_t number = 0; number < pages.size(); ++number) {
       for (const Slice& slice : pages[number]) {
-        items_.Build(slice.item, item);
-        DrawSlice(item, LayOut(item), slice);
+        const Prepared& prepared = Prepare(slice);
+        DrawSlice(prepared.item, prepared.layouts, slice);
       }
-      DrawFooter(hash, std::string(texts::kPagePrefix) + std::to_string(number + 1) +
-                           std::string(texts::kPageOf) + total);
+      DrawFooter(hashLine, std::string(texts::kPagePrefix) + std::to_string(number + 1) +
+                               std::string(texts::kPageOf) + total);
       cairo_show_page(&cr_);
       CheckStatus();
     }
   }
 
  private:
-  struct Layouts {
-    std::vector<PangoLayout*> cells;  // valid until the next LayOut
-    std::vector<double> top;          // where each cell's text starts within the item
-    double height = 0;
+  // An item made and laid out for drawing. An item cut over pages alternates with the header
+  // repeated above it, so the last two are kept.
+  struct Prepared {
+    std::size_t index = 0;
+    bool firstEntryOnPage = false;
+    PrintedItem item;
+    Layouts layouts;
   };
 
-  GObjectPtr<PangoLayout> MakeLayout(std::string_view text, const PangoFontDescription& font, double width,
-                                     PangoAlignment alignment) const {
-    GObjectPtr<PangoLayout> layout(pango_layout_new(context_.get()));
-    SetUp(*layout, text, font, width, alignment);
-    return layout;
-  }
-
-  static void SetUp(PangoLayout& layout, std::string_view text, const PangoFontDescription& font,
-                    double width, PangoAlignment alignment) {
-    pango_layout_set_font_description(&layout, &font);
-    pango_layout_set_width(&layout, PangoUnits(std::max(width, 1.0)));
-    pango_layout_set_wrap(&layout, PANGO_WRAP_WORD_CHAR);
-    pango_layout_set_alignment(&layout, alignment);
-    pango_layout_set_text(&layout, text.data(), static_cast<int>(text.size()));
-  }
-
-  // One layout object a cell position, set up anew for every item.
-  PangoLayout& CellLayout(const Cell& cell, GObjectPtr<PangoLayout>& reused) const {
-    if (!reused) reused.reset(pango_layout_new(context_.get()));
-    const auto style = static_cast<std::size_t>(cell.style);
-    const double inset = IsTableStyle(cell.style) ? 2 * kTableCellPaddingX : 0;
-    SetUp(*reused, cell.text, *fonts_[style], cell.width - inset, kCellFonts[style].alignment);
-    return *reused;
-  }
-
-  // The height a cell takes in its item.
-  static double TextHeight(PangoLayout& layout) {
-    int height = 0;
-    pango_layout_get_size(&layout, nullptr, &height);
-    return pango_units_to_double(height) + 2 * kCellPaddingY;
+  const Prepared& Prepare(const Slice& slice) {
+    for (const std::optional<Prepared>& kept : prepared_) {
+      if (kept && kept->index == slice.item && kept->firstEntryOnPage == slice.firstEntryOnPage) return *kept;
+    }
+    std::optional<Prepared>& made = prepared_[nextPrepared_];
+    nextPrepared_ = (nextPrepared_ + 1) % prepared_.size();
+    made.emplace();
+    made->index = slice.item;
+    made->firstEntryOnPage = slice.firstEntryOnPage;
+    items_.Build(slice.item, made->item, slice.firstEntryOnPage);
+    made->layouts = LayOut(made->item);
+    return *made;
   }
 
   Layouts LayOut(const PrintedItem& item) {
-    if (cellLayouts_.size() < item.cells.size()) cellLayouts_.resize(item.cells.size());
     Layouts layouts;
-    layouts.cells.reserve(item.cells.size());
-    for (std::size_t cell = 0; cell < item.cells.size(); ++cell) {
-      layouts.cells.push_back(&CellLayout(item.cells[cell], cellLayouts_[cell]));
-      layouts.top.push_back(kCellPaddingY);
-      layouts.height = std::max(layouts.height, TextHeight(*layouts.cells.back()));
+    stacked_.clear();
+    for (const Cell& cell : item.cells) {
+      layouts.cells.push_back(shaper_.Shape(cell.text, cell.style, TextWidth(cell)));
+      stacked_.push_back(StackedCell{cell.x, cell.width, cell.band, layouts.cells.back().height});
     }
+    layouts.height = StackCells(stacked_, layouts.top) + 2 * item.paddingY;
+    for (double& top : layouts.top) top += item.paddingY;
     return layouts;
   }
 
-  // What LayOut(item).height gives; the heights of texts that repeat from entry to entry (the
-  // form, the year, the office) are remembered rather than measured again.
+  // What LayOut(item).height gives, shaping only the texts that must be.
   double Height(const PrintedItem& item) {
-    double height = 0;
-    for (const Cell& cell : item.cells) height = std::max(height, CellHeight(cell));
-    return height;
-  }
-
-  double CellHeight(const Cell& cell) {
-    std::string key(cell.text);
-    key += '\0';
-    key += static_cast<char>(cell.style);
-    key.append(reinterpret_cast<const char*>(&cell.width), sizeof cell.width);
-    if (const auto known = cellHeights_.find(key); known != cellHeights_.end()) return known->second;
-    const double height = TextHeight(CellLayout(cell, measuringLayout_));
-    if (cellHeights_.size() < kRememberedHeights) cellHeights_.emplace(std::move(key), height);
-    return height;
+    stacked_.clear();
+    for (const Cell& cell : item.cells) {
+      stacked_.push_back(
+          StackedCell{cell.x, cell.width, cell.band, shaper_.Height(cell.text, cell.style, TextWidth(cell))});
+    }
+    return StackCells(stacked_, tops_) + 2 * item.paddingY;
   }
 
   double MeasuredHeight(std::size_t index) {
@@ -218,26 +183,39 @@ class Composer {
     return Height(item);
   }
 
+  // Calls `line(top, bottom)` for every line of the item's texts, from the top of the item.
+  template <typename LineFunction>
+  static void ForEachLine(const Layouts& layouts, LineFunction&& line) {
+    for (std::size_t cell = 0; cell < layouts.cells.size(); ++cell) {
+      for (const ShapedPiece& piece : layouts.cells[cell].pieces) {
+        const double offset = layouts.top[cell] + piece.top;
+        if (!piece.layout) {
+          line(offset, offset + piece.height);
+          continue;
+        }
+        LayoutIterPtr lines(pango_layout_get_iter(piece.layout.get()));
+        do {
+          int top = 0;
+          int bottom = 0;
+          pango_layout_iter_get_line_yrange(lines.get(), &top, &bottom);
+          line(offset + pango_units_to_double(top), offset + pango_units_to_double(bottom));
+        } while (pango_layout_iter_next_line(lines.get()));
+      }
+    }
+  }
+
   // The lowest point at or above `limit` that passes between the lines of every cell.
   static double CutBetweenLines(const Layouts& layouts, double from, double limit) {
     double cut = limit;
     // Each round that moves the cut moves it above a line it crossed; the lines are finite.
     for (bool moved = true; moved;) {
       moved = false;
-      for (std::size_t cell = 0; cell < layouts.cells.size(); ++cell) {
-        LayoutIterPtr line(pango_layout_get_iter(layouts.cells[cell]));
-        do {
-          int top = 0;
-          int bottom = 0;
-          pango_layout_iter_get_line_yrange(line.get(), &top, &bottom);
-          const double lineTop = layouts.top[cell] + pango_units_to_double(top);
-          const double lineBottom = layouts.top[cell] + pango_units_to_double(bottom);
-          if (lineTop < cut && lineBottom > cut && lineTop > from) {
-            cut = lineTop;
-            moved = true;
-          }
-        } while (pango_layout_iter_next_line(line.get()));
-      }
+      ForEachLine(layouts, [&](double lineTop, double lineBottom) {
+        if (lineTop < cut && lineBottom > cut && lineTop > from) {
+          cut = lineTop;
+          moved = true;
+        }
+      });
     }
     // A single line taller than a page cannot be kept whole.
     return cut > from ? cut : limit;
@@ -245,10 +223,11 @@ class Composer {
 
   void DrawSlice(const PrintedItem& item, const Layouts& layouts, const Slice& slice) {
     const double left = kMargin;
-    const bool whole = slice.from <= 0 && slice.to >= layouts.height;
+    const double low = slice.y;
+    const double high = slice.y + (slice.to - slice.from);
     if (item.shaded) {
       cairo_set_source_rgb(&cr_, kShadeGrey, kShadeGrey, kShadeGrey);
-      cairo_rectangle(&cr_, left, slice.y, kContentWidth, slice.to - slice.from);
+      cairo_rectangle(&cr_, left, slice.y, page_.ContentWidth(), slice.to - slice.from);
       cairo_fill(&cr_);
     }
     if (item.ruled && slice.from <= 0) DrawRule(slice.y);
@@ -256,59 +235,36 @@ class Composer {
     for (std::size_t cell = 0; cell < layouts.cells.size(); ++cell) {
       const double inset = IsTableStyle(item.cells[cell].style) ? kTableCellPaddingX : 0;
       const double x = left + item.cells[cell].x + inset;
-      const double top = slice.y - slice.from + layouts.top[cell];
-      PangoLayout* layout = layouts.cells[cell];
-      if (whole) {
-        cairo_move_to(&cr_, x, top);
-        pango_cairo_show_layout(&cr_, layout);
-        continue;
+      for (const ShapedPiece& piece : layouts.cells[cell].pieces) {
+        const double top = slice.y - slice.from + layouts.top[cell] + piece.top;
+        if (top + piece.height <= low + kCutTolerance || top >= high - kCutTolerance) continue;
+        // A line that begins where the cut was made belongs below it, whatever the rounding says.
+        glyphs_.Add(piece, x, top, low, high, kCutTolerance);
       }
-      DrawLinesWithin(*layout, x, top, slice.y, slice.y + (slice.to - slice.from));
     }
-  }
-
-  // The lines of `layout` (placed at x, top) that lie wholly between `low` and `high`.
-  void DrawLinesWithin(PangoLayout& layout, double x, double top, double low, double high) {
-    LayoutIterPtr line(pango_layout_get_iter(&layout));
-    do {
-      int lineTop = 0;
-      int lineBottom = 0;
-      pango_layout_iter_get_line_yrange(line.get(), &lineTop, &lineBottom);
-      // A line that begins where the cut was made belongs below it, whatever the rounding says.
-      if (top + pango_units_to_double(lineTop) < low - kCutTolerance ||
-          top + pango_units_to_double(lineBottom) > high + kCutTolerance) {
-        continue;
-      }
-      PangoRectangle extents{};
-      pango_layout_iter_get_line_extents(line.get(), nullptr, &extents);
-      cairo_move_to(&cr_, x + pango_units_to_double(extents.x),
-                    top + pango_units_to_double(pango_layout_iter_get_baseline(line.get())));
-      pango_cairo_show_layout_line(&cr_, pango_layout_iter_get_line_readonly(line.get()));
-    } while (pango_layout_iter_next_line(line.get()));
+    glyphs_.Draw();
   }
 
   void DrawRule(double y) {
     cairo_set_source_rgb(&cr_, kRuleGrey, kRuleGrey, kRuleGrey);
     cairo_set_line_width(&cr_, kRuleWidth);
     cairo_move_to(&cr_, kMargin, y);
-    cairo_line_to(&cr_, kMargin + kContentWidth, y);
+    cairo_line_to(&cr_, kMargin + page_.ContentWidth(), y);
     cairo_stroke(&cr_);
   }
 
-  void DrawFooter(const std::string& hash, const std::string& pageText) {
-    const double footerTop = kContentBottom + kFooterGap;
+  void DrawFooter(const std::string& hashLine, const std::string& pageText) {
+    const double footerTop = page_.ContentBottom() + kFooterGap;
     DrawRule(footerTop);
     cairo_set_source_rgb(&cr_, 0, 0, 0);
-    const FontDescriptionPtr hashFont = MakeFont(kHashFont);
-    const FontDescriptionPtr pageFont = MakeFont(kPageNumberFont);
-    const GObjectPtr<PangoLayout> hashLine =
-        MakeLayout(std::string(texts::kHashPrefix) + hash, *hashFont, kContentWidth, kHashFont.alignment);
-    const GObjectPtr<PangoLayout> pageLine =
-        MakeLayout(pageText, *pageFont, kContentWidth, kPageNumberFont.alignment);
-    cairo_move_to(&cr_, kMargin, footerTop + kCellPaddingY);
-    pango_cairo_show_layout(&cr_, hashLine.get());
-    cairo_move_to(&cr_, kMargin, footerTop + kCellPaddingY);
-    pango_cairo_show_layout(&cr_, pageLine.get());
+    for (const auto& [text, style] :
+         {std::pair{&hashLine, CellStyle::kHashLine}, std::pair{&pageText, CellStyle::kPageNumber}}) {
+      const ShapedText shaped = shaper_.Shape(*text, style, page_.ContentWidth());
+      for (const ShapedPiece& piece : shaped.pieces) {
+        glyphs_.Add(piece, kMargin, footerTop + kFooterPaddingY + piece.top, footerTop, kNoLimit, 0);
+      }
+    }
+    glyphs_.Draw();
   }
 
   void CheckStatus() const {
@@ -319,18 +275,20 @@ class Composer {
   }
 
   cairo_t& cr_;
+  TextShaper& shaper_;
   const PrintedItems& items_;
-  GObjectPtr<PangoContext> context_;
-  std::array<FontDescriptionPtr, static_cast<std::size_t>(CellStyle::kCount)> fonts_;
-  std::unordered_map<std::string, double> cellHeights_;
-  std::vector<GObjectPtr<PangoLayout>> cellLayouts_;  // one a cell of the item laid out last
-  GObjectPtr<PangoLayout> measuringLayout_;
+  const PageGeometry& page_;
+  GlyphBatch glyphs_{cr_};
+  std::array<std::optional<Prepared>, 2> prepared_;
+  std::size_t nextPrepared_ = 0;
+  std::vector<StackedCell> stacked_;
+  std::vector<double> tops_;
 };
 
 }  // namespace
 
-void ComposePages(const PrintedItems& items, const std::string& hash, cairo_t& cr) {
-  Composer composer(cr, items);
+void ComposePages(const PrintedItems& items, TextShaper& shaper, const std::string& hash, cairo_t& cr) {
+  Composer composer(cr, shaper, items);
   composer.Draw(composer.Paginate(), hash);
 }
 

@@ -22,6 +22,7 @@ using SurfacePtr = std::unique_ptr<cairo_surface_t, FreeWith<cairo_surface_destr
 using CairoPtr = std::unique_ptr<cairo_t, FreeWith<cairo_destroy>>;
 using FontDescriptionPtr = std::unique_ptr<PangoFontDescription, FreeWith<pango_font_description_free>>;
 using LayoutIterPtr = std::unique_ptr<PangoLayoutIter, FreeWith<pango_layout_iter_free>>;
+using AttrListPtr = std::unique_ptr<PangoAttrList, FreeWith<pango_attr_list_unref>>;
 // Pango's contexts and layouts are GObjects: one reference each.
 template <typename T>
 using GObjectPtr = std::unique_ptr<T, FreeWith<g_object_unref>>;

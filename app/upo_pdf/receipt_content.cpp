@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cstring>
 #include <string_view>
+#include <unordered_map>
 
+#include "app/upo_document/upo_receipt.h"
+#include "app/upo_pdf/print_limits.h"
+#include "app/upo_pdf/printed_value.h"
 #include "app/upo_pdf/upo_labels.h"
 #include "app/upo_pdf/upo_pdf_texts.h"
 #include "gateway/base/errors.h"
@@ -12,13 +16,12 @@
 namespace app::pdf {
 namespace {
 
-constexpr std::string_view kReceiptElement = "Potwierdzenie";
 constexpr std::string_view kEntryElement = "Dokument";
 // The receipt's enveloped signature proves it; it is not part of what it says.
 constexpr std::string_view kSignatureNamespace = "http://www.w3.org/2000/09/xmldsig#";
-constexpr std::string_view kXmlWhitespace = " \t\r\n";
 constexpr std::string_view kAttributeSeparator = ": ";
-constexpr std::string_view kNestedSeparator = "; ";
+// Ten times the cells of a collective UPO of 20 MiB.
+constexpr std::size_t kMaxTableCells = 4'000'000;
 
 std::string_view LocalName(const xmlNode& node) { return gate::xml::Chars(node.name); }
 
@@ -40,56 +43,78 @@ std::vector<const xmlNode*> ContentChildren(const xmlNode& parent) {
   return children;
 }
 
-// Runs of blanks and line breaks become one blank; a printout has no use for the indentation.
-void AppendCollapsed(std::string& out, std::string_view text) {
-  bool pendingBlank = !out.empty();
-  for (const char c : text) {
-    if (kXmlWhitespace.find(c) != std::string_view::npos) {
-      pendingBlank = !out.empty();
-      continue;
-    }
-    if (pendingBlank) out += ' ';
-    pendingBlank = false;
-    out += c;
-  }
+// The printed value's text; `cuts` counts the values that were too long to print whole.
+std::string Printed(PrintedValue& value, std::size_t& cuts) {
+  if (value.Cut()) ++cuts;
+  return value.Take();
 }
 
 // The element's own text, without that of the elements inside it.
-std::string OwnText(const xmlNode& element) {
-  std::string text;
+void AppendOwnText(const xmlNode& element, PrintedValue& value) {
   for (const xmlNode* child = element.children; child != nullptr; child = child->next) {
     if ((child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE) &&
         child->content != nullptr) {
-      AppendCollapsed(text, gate::xml::Chars(child->content));
+      value.Append(gate::xml::Chars(child->content));
     }
   }
-  return text;
 }
 
-std::string AttributeValue(const xmlAttr& attribute) {
-  std::string value;
+void AppendAttributeValue(const xmlAttr& attribute, PrintedValue& value) {
   for (const xmlNode* child = attribute.children; child != nullptr; child = child->next) {
-    if (child->content != nullptr) AppendCollapsed(value, gate::xml::Chars(child->content));
+    if (child->content != nullptr) value.Append(gate::xml::Chars(child->content));
   }
-  return value;
 }
 
-// An entry's cell: the element's text, then its attributes and the elements inside it, labelled.
-std::string CellText(const xmlNode& element) {
-  std::string cell = OwnText(element);
-  auto addLine = [&](std::string_view label, const std::string& value) {
-    if (!cell.empty()) cell += '\n';
-    cell.append(LabelFor(label)).append(kAttributeSeparator).append(value);
-  };
+std::string OwnText(const xmlNode& element, std::size_t& cuts) {
+  PrintedValue value;
+  AppendOwnText(element, value);
+  return Printed(value, cuts);
+}
+
+std::string AttributeValue(const xmlAttr& attribute, std::size_t& cuts) {
+  PrintedValue value;
+  AppendAttributeValue(attribute, value);
+  return Printed(value, cuts);
+}
+
+void AppendLabel(std::string_view name, PrintedValue& line) {
+  line.Append(std::string(LabelFor(name)).append(kAttributeSeparator));
+}
+
+// An element inside an entry's field, in one line: its text, then its attributes and the elements
+// inside it, labelled.
+void AppendNested(const xmlNode& element, PrintedValue& line, int depth) {
+  CheckDepth(depth);
+  AppendOwnText(element, line);
   for (const xmlAttr* attribute = element.properties; attribute != nullptr; attribute = attribute->next) {
-    addLine(gate::xml::Chars(attribute->name), AttributeValue(*attribute));
+    AppendLabel(gate::xml::Chars(attribute->name), line);
+    AppendAttributeValue(*attribute, line);
   }
   for (const xmlNode* child : ContentChildren(element)) {
-    std::string nested = CellText(*child);
-    std::replace(nested.begin(), nested.end(), '\n', ' ');
-    addLine(LocalName(*child), nested);
+    AppendLabel(LocalName(*child), line);
+    AppendNested(*child, line, depth + 1);
   }
-  return cell;
+}
+
+EntryField Field(const xmlNode& element, int depth, std::size_t& cuts) {
+  EntryField field{OwnText(element, cuts), {}};
+  for (const xmlAttr* attribute = element.properties; attribute != nullptr; attribute = attribute->next) {
+    field.details.push_back(
+        FieldDetail{std::string(gate::xml::Chars(attribute->name)), AttributeValue(*attribute, cuts)});
+  }
+  for (const xmlNode* child : ContentChildren(element)) {
+    PrintedValue line;
+    AppendNested(*child, line, depth + 1);
+    field.details.push_back(FieldDetail{std::string(LocalName(*child)), Printed(line, cuts)});
+  }
+  return field;
+}
+
+// A second element of the same name in one entry joins the first.
+void Join(EntryField& field, EntryField&& more) {
+  if (!field.text.empty() && !more.text.empty()) field.text += '\n';
+  field.text += more.text;
+  for (FieldDetail& detail : more.details) field.details.push_back(std::move(detail));
 }
 
 class ReceiptReader {
@@ -101,13 +126,14 @@ class ReceiptReader {
 
  private:
   void AddChildren(const xmlNode& parent, int depth) {
+    CheckDepth(depth);
     const std::vector<const xmlNode*> children = ContentChildren(parent);
     for (std::size_t at = 0; at < children.size();) {
       if (IsEntry(children[at])) {
         std::size_t end = at;
         while (end < children.size() && IsEntry(children[end])) ++end;
         AddTable(children.begin() + static_cast<std::ptrdiff_t>(at),
-                 children.begin() + static_cast<std::ptrdiff_t>(end));
+                 children.begin() + static_cast<std::ptrdiff_t>(end), depth);
         at = end;
       } else {
         AddElement(*children[at++], depth);
@@ -117,39 +143,44 @@ class ReceiptReader {
 
   void AddElement(const xmlNode& element, int depth) {
     const bool holdsElements = !ContentChildren(element).empty();
-    content_.blocks.emplace_back(
-        ReceiptRow{depth, std::string(LabelFor(LocalName(element))), OwnText(element), holdsElements});
+    content_.blocks.emplace_back(ReceiptRow{depth, std::string(LabelFor(LocalName(element))),
+                                            OwnText(element, content_.valuesCut), holdsElements});
     for (const xmlAttr* attribute = element.properties; attribute != nullptr; attribute = attribute->next) {
-      content_.blocks.emplace_back(ReceiptRow{
-          depth + 1, std::string(LabelFor(gate::xml::Chars(attribute->name))), AttributeValue(*attribute)});
+      content_.blocks.emplace_back(ReceiptRow{depth + 1,
+                                              std::string(LabelFor(gate::xml::Chars(attribute->name))),
+                                              AttributeValue(*attribute, content_.valuesCut)});
     }
     if (holdsElements) AddChildren(element, depth + 1);
   }
 
   using Entries = std::vector<const xmlNode*>::const_iterator;
 
-  void AddTable(Entries first, Entries last) {
+  void AddTable(Entries first, Entries last, int depth) {
     // The columns: every name any entry holds, in the order they first appear.
     std::vector<std::string_view> names;
+    std::unordered_map<std::string_view, std::size_t> columnOf;
     for (Entries entry = first; entry != last; ++entry) {
       for (const xmlNode* field : ContentChildren(**entry)) {
-        if (std::ranges::find(names, LocalName(*field)) == names.end()) names.push_back(LocalName(*field));
+        if (columnOf.emplace(LocalName(*field), names.size()).second) names.push_back(LocalName(*field));
       }
     }
+    // Entries that each hold other names would make a table mostly of empty cells.
+    const auto entries = static_cast<std::size_t>(last - first);
+    if (names.size() > kMaxTableCells / entries) throw gate::Exception(texts::kTooManyTableCells);
     ReceiptTable table;
+    table.columnNames.reserve(names.size());
     table.columnLabels.reserve(names.size());
-    for (const std::string_view name : names) table.columnLabels.emplace_back(LabelFor(name));
-    table.rows.reserve(static_cast<std::size_t>(last - first));
+    for (const std::string_view name : names) {
+      table.columnNames.emplace_back(name);
+      table.columnLabels.emplace_back(LabelFor(name));
+    }
+    table.rows.reserve(entries);
     for (Entries entry = first; entry != last; ++entry) {
-      std::vector<std::string> cells(names.size());
+      std::vector<EntryField> fields(names.size());
       for (const xmlNode* field : ContentChildren(**entry)) {
-        const auto column =
-            static_cast<std::size_t>(std::ranges::find(names, LocalName(*field)) - names.begin());
-        std::string& cell = cells[column];
-        if (!cell.empty()) cell += '\n';
-        cell += CellText(*field);
+        Join(fields[columnOf.at(LocalName(*field))], Field(*field, depth + 1, content_.valuesCut));
       }
-      table.rows.push_back(std::move(cells));
+      table.rows.push_back(std::move(fields));
     }
     content_.blocks.emplace_back(std::move(table));
   }
@@ -157,29 +188,14 @@ class ReceiptReader {
   ReceiptContent content_;
 };
 
-// Iterative, so that a deep document cannot exhaust the stack; every step moves on in document
-// order, so it ends.
-const xmlNode* FindReceipt(const xmlNode* root) {
-  const xmlNode* node = root;
-  while (true) {
-    if (IsElement(node) && LocalName(*node) == kReceiptElement) return node;
-    if (IsElement(node) && node->children != nullptr) {
-      node = node->children;
-      continue;
-    }
-    while (node != root && node->next == nullptr) node = node->parent;
-    if (node == root) return nullptr;
-    node = node->next;
-  }
-}
-
 }  // namespace
 
 ReceiptContent ReadReceipt(const xmlDoc& doc) {
-  const xmlNode* root = xmlDocGetRootElement(&doc);
-  const xmlNode* receipt = root != nullptr ? FindReceipt(root) : nullptr;
-  if (receipt == nullptr) throw gate::Exception(texts::kNoReceipt);
-  return ReceiptReader().Read(*receipt);
+  const ReceiptSearch search = FindReceipts(doc);
+  if (search.receipt == nullptr) throw gate::Exception(texts::kNoReceipt);
+  // A verdict on the signature speaks of one receipt; printing one of several could show another.
+  if (search.moreThanOne) throw gate::Exception(texts::kMoreThanOneReceipt);
+  return ReceiptReader().Read(*search.receipt);
 }
 
 }  // namespace app::pdf

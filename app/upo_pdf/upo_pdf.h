@@ -3,11 +3,13 @@
 // entries of a collective UPO as one table, and at the foot of every page the SHA-256 of the UPO
 // bytes it was made from, so that a printout and a file can be matched. Links no Qt.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "app/upo_document/byte_sink.h"
+#include "app/upo_document/replacing_file.h"
 
 namespace app {
 
@@ -18,13 +20,23 @@ struct PdfRenderInput {
   std::optional<std::string> signatureLine;
 };
 
+// What a printout could not show as the UPO has it.
+struct PdfNotes {
+  // Values longer than a printout carries, cut with "… (pominięto N znaków)".
+  std::size_t valuesCut = 0;
+};
+
 // Writes the PDF to `sink`; false when the sink refused bytes (the sink knows why). Raises
-// gate::Exception when the UPO cannot be read or the PDF cannot be made.
-bool RenderUpoPdf(const PdfRenderInput& input, ByteSink& sink);
+// gate::Exception when the UPO cannot be read, is too large to print, or the PDF cannot be made.
+// `notes`, when given, receives what the printout left out.
+bool RenderUpoPdf(const PdfRenderInput& input, ByteSink& sink, PdfNotes* notes = nullptr);
 
 // Writes the PDF to `path`, replacing a file there only once it is complete; when anything fails,
 // no file is left behind and gate::Exception says why (a failure of the file itself after the
 // path and ": ").
-void WriteUpoPdf(const PdfRenderInput& input, const std::string& path);
+PdfNotes WriteUpoPdf(const PdfRenderInput& input, const std::string& path);
+// The same, to a name the program made in an output folder (see ReplacingFile); a failure of the
+// file itself starts with that name and ": ".
+PdfNotes WriteUpoPdf(const PdfRenderInput& input, const FolderEntry& entry);
 
 }  // namespace app

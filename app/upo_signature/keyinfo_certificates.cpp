@@ -2,29 +2,16 @@
 
 #include <openssl/x509v3.h>
 #include <xmlsec/base64.h>
-#include <xmlsec/xmltree.h>
 
 #include <vector>
 
+#include "app/upo_signature/dsig_names.h"
 #include "app/upo_signature/signature_fault.h"
 #include "app/upo_signature/signature_texts.h"
 #include "gateway/xml/xml_ptr.h"
 
 namespace app {
 namespace {
-
-// Every ds:NAME child of `parent`, in document order.
-std::vector<const xmlNode*> DsigChildren(const xmlNode& parent, const char* name) {
-  std::vector<const xmlNode*> found;
-  for (const xmlNode* child = parent.children; child != nullptr; child = child->next) {
-    if (child->type == XML_ELEMENT_NODE &&
-        // xmlsec takes the node as changeable, but only reads it.
-        xmlSecCheckNodeName(const_cast<xmlNode*>(child), gate::xml::XmlChars(name), xmlSecDSigNs) != 0) {
-      found.push_back(child);
-    }
-  }
-  return found;
-}
 
 gate::ossl::X509Ptr DecodeCertificate(const xmlNode& element) {
   gate::xml::XmlCharPtr text(xmlNodeGetContent(&element));

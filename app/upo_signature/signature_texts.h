@@ -22,6 +22,25 @@ inline constexpr std::string_view kNotCheckable = "cannot be checked: %s";
 inline constexpr std::string_view kUnreadableSigningTime = "the SigningTime \"%s\" is not readable";
 inline constexpr std::string_view kUntrustedSigner = "the signing certificate is not trusted: %s";
 
+// What a signature may say it covers, and how.
+inline constexpr std::string_view kReferenceWithoutUri = "a Reference has no URI";
+inline constexpr std::string_view kRefusedReferenceUri =
+    "the Reference URI=\"%s\" is not allowed: only \"\" and \"#Id\" are";
+inline constexpr std::string_view kRefusedTransform =
+    "the transform \"%s\" is not allowed: only enveloped-signature and C14N are";
+inline constexpr std::string_view kRefusedCanonicalization =
+    "the CanonicalizationMethod \"%s\" is not allowed: only C14N is";
+
+// The receipt a valid verdict speaks of.
+inline constexpr std::string_view kNoReceipt = "no receipt: there is no Potwierdzenie element";
+inline constexpr std::string_view kMoreThanOneReceipt = "more than one receipt (Potwierdzenie element)";
+inline constexpr std::string_view kReceiptMisplaced =
+    "the receipt is neither the root element nor in an Object of the root Signature";
+inline constexpr std::string_view kReceiptNotCovered = "the receipt is not covered by the signature";
+// Decided where the asked reference number is known.
+inline constexpr std::string_view kReceiptForAnotherNumber = "the receipt is for another reference number";
+inline constexpr std::string_view kReceiptWithoutNumber = "the receipt names no reference number";
+
 // --signer-ca FILE.
 inline constexpr std::string_view kUnreadableCaFile = "cannot read a certificate from %s";
 

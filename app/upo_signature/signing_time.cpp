@@ -2,16 +2,23 @@
 
 #include <charconv>
 #include <string>
+#include <vector>
 
+#include "app/upo_signature/dsig_names.h"
 #include "app/upo_signature/signature_fault.h"
 #include "app/upo_signature/signature_texts.h"
 #include "gateway/base/ascii.h"
+#include "gateway/base/shown_text.h"
 #include "gateway/base/text_format.h"
 #include "gateway/xml/xml_ptr.h"
 
 namespace app {
 namespace {
 
+constexpr std::string_view kObject = "Object";
+constexpr std::string_view kQualifyingProperties = "QualifyingProperties";
+constexpr std::string_view kSignedProperties = "SignedProperties";
+constexpr std::string_view kSignedSignatureProperties = "SignedSignatureProperties";
 constexpr std::string_view kSigningTime = "SigningTime";
 constexpr int kSecondsPerMinute = 60;
 constexpr int kMinutesPerHour = 60;
@@ -36,11 +43,25 @@ bool Expect(std::string_view text, std::size_t& at, char wanted) {
   return true;
 }
 
-const xmlNode* FindSigningTime(const xmlNode& top) {
-  for (const xmlNode* child = top.children; child != nullptr; child = child->next) {
-    if (child->type != XML_ELEMENT_NODE) continue;
-    if (gate::xml::Chars(child->name) == kSigningTime) return child;
-    if (const xmlNode* below = FindSigningTime(*child)) return below;
+// ds:Object / xades:QualifyingProperties / xades:SignedProperties of `signature`: the places
+// XAdES gives them, and no others.
+std::vector<const xmlNode*> SignedPropertiesOf(const xmlNode& signature) {
+  std::vector<const xmlNode*> found;
+  for (const xmlNode* object : DsigChildren(signature, kObject)) {
+    for (const xmlNode* qualifying : XadesChildren(*object, kQualifyingProperties)) {
+      for (const xmlNode* signedProperties : XadesChildren(*qualifying, kSignedProperties)) {
+        found.push_back(signedProperties);
+      }
+    }
+  }
+  return found;
+}
+
+// SignedSignatureProperties / SigningTime of `signedProperties`; null when there is none.
+const xmlNode* SigningTimeIn(const xmlNode& signedProperties) {
+  for (const xmlNode* properties : XadesChildren(signedProperties, kSignedSignatureProperties)) {
+    const std::vector<const xmlNode*> times = XadesChildren(*properties, kSigningTime);
+    if (!times.empty()) return times.front();
   }
   return nullptr;
 }
@@ -95,14 +116,19 @@ std::optional<std::time_t> ParseDateTime(std::string_view text) {
   return local - offsetSeconds;
 }
 
-std::optional<std::time_t> SigningTimeOf(const xmlNode& signature) {
-  const xmlNode* element = FindSigningTime(signature);
-  if (element == nullptr) return std::nullopt;
-  gate::xml::XmlCharPtr content(xmlNodeGetContent(element));
-  const std::string text = content ? gate::xml::Chars(content.get()) : "";
-  const std::string_view trimmed = gate::ascii::Trim(text, kWhitespace);
-  if (auto time = ParseDateTime(trimmed)) return time;
-  throw SignatureFault(gate::FormatMessage(signature_texts::kUnreadableSigningTime, {std::string(trimmed)}));
+std::optional<std::time_t> SignedSigningTime(const xmlNode& signature, const SignedReferences& references) {
+  for (const xmlNode* signedProperties : SignedPropertiesOf(signature)) {
+    if (!references.Cover(*signedProperties)) continue;
+    const xmlNode* element = SigningTimeIn(*signedProperties);
+    if (element == nullptr) continue;
+    gate::xml::XmlCharPtr content(xmlNodeGetContent(element));
+    const std::string text = content ? gate::xml::Chars(content.get()) : "";
+    const std::string_view trimmed = gate::ascii::Trim(text, kWhitespace);
+    if (auto time = ParseDateTime(trimmed)) return time;
+    throw SignatureFault(
+        gate::FormatMessage(signature_texts::kUnreadableSigningTime, {gate::CutText(trimmed)}));
+  }
+  return std::nullopt;
 }
 
 }  // namespace app

@@ -1,5 +1,5 @@
 #pragma once
-// When a signature says it was made: the XAdES SigningTime among its qualifying properties.
+// When a signature says it was made: the XAdES SigningTime among its signed qualifying properties.
 
 #include <libxml/tree.h>
 
@@ -7,12 +7,17 @@
 #include <optional>
 #include <string_view>
 
+#include "app/upo_signature/signed_references.h"
+
 namespace app {
 
-// The first element named SigningTime below `signature`, whatever its namespace (XAdES has had
-// several); none when there is no such element. Raises SignatureFault when its text is no
+// The SigningTime of `signature`'s XAdES SignedProperties (in any XAdES version's namespace), only
+// where XAdES puts it: ds:Object / QualifyingProperties / SignedProperties /
+// SignedSignatureProperties / SigningTime, and only from SignedProperties that one of the
+// signature's own `references` covers. A time anywhere else is signed by nothing, so it counts for
+// nothing. None when there is no such time; raises SignatureFault when its text is no
 // xsd:dateTime.
-std::optional<std::time_t> SigningTimeOf(const xmlNode& signature);
+std::optional<std::time_t> SignedSigningTime(const xmlNode& signature, const SignedReferences& references);
 
 // An xsd:dateTime ("2024-03-15T10:42:07.123+01:00"; no zone is read as UTC) as seconds since the
 // epoch; none when the text is not one.

@@ -4,16 +4,23 @@
 #include <xmlsec/xmltree.h>
 
 #include <new>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "app/upo_document/upo_receipt.h"
 #include "app/upo_signature/keyinfo_certificates.h"
 #include "app/upo_signature/signature_fault.h"
 #include "app/upo_signature/signature_texts.h"
+#include "app/upo_signature/signed_receipt.h"
+#include "app/upo_signature/signed_references.h"
 #include "app/upo_signature/signer_trust.h"
 #include "app/upo_signature/signing_time.h"
 #include "app/upo_signature/xmlsec_library.h"
+#include "gateway/base/shown_text.h"
 #include "gateway/base/text_format.h"
 #include "gateway/xml/xml_parse.h"
+#include "gateway/xml/xml_walk.h"
 
 namespace app {
 namespace {
@@ -33,7 +40,8 @@ void RegisterId(xmlDoc& document, xmlAttr& attribute) {
   if (!value) throw std::bad_alloc();
   // Two elements with one Id would let a reference be answered by a copy beside the signed one.
   if (xmlGetID(&document, value.get()) != nullptr) {
-    throw SignatureFault(gate::FormatMessage(signature_texts::kDuplicateId, {gate::xml::Chars(value.get())}));
+    throw SignatureFault(
+        gate::FormatMessage(signature_texts::kDuplicateId, {gate::CutText(gate::xml::Chars(value.get()))}));
   }
   if (xmlAddID(nullptr, &document, value.get(), &attribute) == nullptr) throw std::bad_alloc();
 }
@@ -50,19 +58,9 @@ void VisitElement(xmlDoc& document, xmlNode& element, std::vector<xmlNode*>& sig
 // Every ds:Signature in document order, after every Id attribute has been registered as an ID.
 std::vector<xmlNode*> RegisterIdsAndFindSignatures(xmlDoc& document) {
   std::vector<xmlNode*> signatures;
-  // Walks the element tree without recursion: a deep document must not exhaust the stack.
-  xmlNode* node = xmlDocGetRootElement(&document);
-  while (node != nullptr) {
-    if (node->type == XML_ELEMENT_NODE) VisitElement(document, *node, signatures);
-    if (node->type == XML_ELEMENT_NODE && node->children != nullptr) {
-      node = node->children;
-      continue;
-    }
-    while (node != nullptr && node->next == nullptr) {
-      node = node->parent;
-      if (node != nullptr && node->type == XML_DOCUMENT_NODE) node = nullptr;
-    }
-    if (node != nullptr) node = node->next;
+  xmlNode* root = xmlDocGetRootElement(&document);
+  for (xmlNode* element = root; element != nullptr; element = gate::xml::NextElement(*element, *root)) {
+    VisitElement(document, *element, signatures);
   }
   return signatures;
 }
@@ -75,8 +73,9 @@ std::string InvalidityOf(xmlSecDSigCtx& context) {
     const auto* reference =
         static_cast<const xmlSecDSigReferenceCtx*>(xmlSecPtrListGetItem(&context.signedInfoReferences, i));
     if (reference != nullptr && reference->status != xmlSecDSigStatusSucceeded) {
-      return gate::FormatMessage(signature_texts::kDigestMismatch,
-                                 {reference->uri != nullptr ? gate::xml::Chars(reference->uri) : ""});
+      return gate::FormatMessage(
+          signature_texts::kDigestMismatch,
+          {gate::CutText(reference->uri != nullptr ? gate::xml::Chars(reference->uri) : "")});
     }
   }
   return std::string(signature_texts::kSignatureValueMismatch);
@@ -86,27 +85,72 @@ void VerifyWithKey(xmlNode& signature, const X509& signer) {
   xmlsec::DSigCtxPtr context(xmlSecDSigCtxCreate(nullptr));
   if (!context) throw std::bad_alloc();
   context->enabledReferenceUris = kAllowedReferenceUris;
+  // What a UPO's receipt is covered by are the SignedInfo's references; a Manifest's would be
+  // checked by nothing that reads the verdict.
+  context->flags |= XMLSEC_DSIG_FLAGS_IGNORE_MANIFESTS;
   // Set beforehand, the key is the one xmlsec uses: it reads nothing else from the KeyInfo.
   context->signKey = xmlsec::KeyFrom(X509_get0_pubkey(&signer)).release();
   xmlsec::ForgetComplaints();
   if (xmlSecDSigCtxVerify(context.get(), &signature) < 0) {
-    throw SignatureFault(gate::FormatMessage(signature_texts::kNotCheckable, {xmlsec::FirstComplaint()}));
+    throw SignatureFault(
+        gate::FormatMessage(signature_texts::kNotCheckable, {gate::CutText(xmlsec::FirstComplaint())}));
   }
   if (context->status != xmlSecDSigStatusSucceeded) throw SignatureFault(InvalidityOf(*context));
 }
 
-SignatureVerdict CheckOne(xmlNode& signature, const SignerTrust* trust) {
-  SignatureVerdict verdict;
+// One signature: its signer, and what its references cover once it holds.
+struct CheckedSignature {
+  std::optional<std::string> signer;
+  std::optional<SignedReferences> references;  // none unless it holds
+  std::optional<std::string> error;
+};
+
+CheckedSignature CheckOne(xmlNode& signature, const SignerTrust* trust) {
+  CheckedSignature checked;
   try {
     const KeyInfoCertificates certificates = ReadKeyInfoCertificates(signature);
-    verdict.signer = SubjectName(*certificates.signer);
+    checked.signer = SubjectName(*certificates.signer);
+    // Read before xmlsec runs: a transform that is not allowed must never run.
+    SignedReferences references(signature);
     VerifyWithKey(signature, *certificates.signer);
-    if (trust != nullptr) trust->Check(certificates, SigningTimeOf(signature));
-    verdict.valid = true;
+    if (trust != nullptr) trust->Check(certificates, SignedSigningTime(signature, references));
+    checked.references = std::move(references);
   } catch (const SignatureFault& fault) {
-    verdict.error = fault.what();
+    checked.error = fault.what();
   }
+  return checked;
+}
+
+SignatureVerdict NotValid(std::optional<std::string> signer, std::string why) {
+  SignatureVerdict verdict;
+  verdict.signer = std::move(signer);
+  verdict.error = std::move(why);
   return verdict;
+}
+
+// "signature 2 of 3: " when there are several, else nothing.
+std::string WhichSignature(std::size_t index, std::size_t count) {
+  if (count == 1) return {};
+  return gate::FormatMessage(signature_texts::kWhichSignature,
+                             {std::to_string(index + 1), std::to_string(count)});
+}
+
+// The verdict once every signature holds: valid only when one of them signs the one receipt.
+SignatureVerdict ReceiptVerdict(const xmlDoc& document, const std::vector<CheckedSignature>& checked,
+                                bool trusted) {
+  std::vector<const SignedReferences*> references;
+  for (const CheckedSignature& one : checked) references.push_back(&*one.references);
+  try {
+    const SignedReceipt signedReceipt = FindSignedReceipt(document, references);
+    SignatureVerdict verdict;
+    verdict.valid = true;
+    verdict.trusted = trusted;
+    verdict.signer = checked[signedReceipt.signature].signer;
+    verdict.referenceNumber = ReferenceNumberOf(*signedReceipt.receipt);
+    return verdict;
+  } catch (const SignatureFault& fault) {
+    return NotValid(checked.front().signer, fault.what());
+  }
 }
 
 }  // namespace
@@ -119,35 +163,23 @@ UpoSignatureCheck::~UpoSignatureCheck() = default;
 
 SignatureVerdict UpoSignatureCheck::Check(std::string_view upoBytes) const {
   xmlsec::EnsureStarted();
-  SignatureVerdict verdict;
   gate::xml::ParseFailure failure;
   gate::xml::DocPtr document = gate::xml::TryParseDocument(upoBytes, kSavedUpoParseOptions, failure);
-  if (!document) {
-    verdict.error = std::string(signature_texts::kNotXml) + failure.reason;
-    return verdict;
-  }
+  if (!document) return NotValid(std::nullopt, std::string(signature_texts::kNotXml) + failure.reason);
   std::vector<xmlNode*> signatures;
   try {
     signatures = RegisterIdsAndFindSignatures(*document);
   } catch (const SignatureFault& fault) {
-    verdict.error = fault.what();
-    return verdict;
+    return NotValid(std::nullopt, fault.what());
   }
-  if (signatures.empty()) {
-    verdict.error = std::string(signature_texts::kNoSignature);
-    return verdict;
-  }
+  if (signatures.empty()) return NotValid(std::nullopt, std::string(signature_texts::kNoSignature));
+  std::vector<CheckedSignature> checked;
+  checked.reserve(signatures.size());
   for (std::size_t i = 0; i < signatures.size(); ++i) {
-    SignatureVerdict one = CheckOne(*signatures[i], trust_.get());
-    if (!one.valid && signatures.size() > 1) {
-      one.error = gate::FormatMessage(signature_texts::kWhichSignature,
-                                      {std::to_string(i + 1), std::to_string(signatures.size())}) +
-                  *one.error;
-    }
-    if (!one.valid) return one;
-    if (i == 0) verdict = std::move(one);
+    const CheckedSignature& one = checked.emplace_back(CheckOne(*signatures[i], trust_.get()));
+    if (one.error) return NotValid(one.signer, WhichSignature(i, signatures.size()) + *one.error);
   }
-  return verdict;
+  return ReceiptVerdict(*document, checked, trust_ != nullptr);
 }
 
 }  // namespace app

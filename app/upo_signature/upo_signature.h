@@ -1,7 +1,8 @@
 #pragma once
-// Whether the XML signatures of a UPO still hold: every ds:Signature's references and its
-// SignatureValue, checked with the key of the certificate in its KeyInfo. Links no Qt and uses no
-// network; a UPO's bytes are checked exactly as they were saved.
+// Whether the XML signatures of a UPO still hold and sign its receipt: every ds:Signature's
+// references and its SignatureValue, checked with the key of the certificate in its KeyInfo, and
+// the document's one receipt covered by one of them. Links no Qt and uses no network; a UPO's
+// bytes are checked exactly as they were saved.
 
 #include <memory>
 #include <string>

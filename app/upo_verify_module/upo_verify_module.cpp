@@ -39,18 +39,20 @@ extern "C" __attribute__((visibility("default"))) Checker* upo_verify_open_v1(co
   return checker.release();
 }
 
-extern "C" __attribute__((visibility("default"))) int upo_verify_check_v1(const Checker* checker,
+extern "C" __attribute__((visibility("default"))) int upo_verify_check_v2(const Checker* checker,
                                                                           const char* upoBytes,
                                                                           std::size_t upoSize,
                                                                           Verdict* verdict) {
-  static_assert(std::is_same_v<decltype(&upo_verify_check_v1), app::verify_module::CheckEntry>);
+  static_assert(std::is_same_v<decltype(&upo_verify_check_v2), app::verify_module::CheckEntry>);
   *verdict = Verdict{};
   return app::module_abi::RunGuarded(
       [&] {
         const app::SignatureVerdict made = checker->check.Check(std::string_view(upoBytes, upoSize));
         verdict->valid = made.valid ? 1 : 0;
+        verdict->trusted = made.trusted ? 1 : 0;
         CopyText(made.signer, verdict->hasSigner, verdict->signer);
         CopyText(made.error, verdict->hasError, verdict->error);
+        CopyText(made.referenceNumber, verdict->hasReferenceNumber, verdict->referenceNumber);
       },
       verdict->error, kTextCapacity);
 }

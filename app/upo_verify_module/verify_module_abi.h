@@ -10,7 +10,7 @@ namespace app::verify_module {
 inline constexpr char kPathFromProgramFolder[] = "../lib/requestupo/upo-verify.so";
 // The version in the names keeps a module of another build from being called with other arguments.
 inline constexpr char kOpenEntryName[] = "upo_verify_open_v1";
-inline constexpr char kCheckEntryName[] = "upo_verify_check_v1";
+inline constexpr char kCheckEntryName[] = "upo_verify_check_v2";
 inline constexpr char kCloseEntryName[] = "upo_verify_close_v1";
 
 // Room for each text of a verdict; a longer one is cut to fit, at a character's start.
@@ -19,10 +19,13 @@ inline constexpr std::size_t kTextCapacity = 1024;
 // app::SignatureVerdict in C terms: a flag tells whether each text is given.
 struct Verdict {
   int valid;
+  int trusted;
   int hasSigner;
   int hasError;
+  int hasReferenceNumber;
   char signer[kTextCapacity];
   char error[kTextCapacity];
+  char referenceNumber[kTextCapacity];
 };
 
 // Made once for a run's --signer-ca and used for every UPO of it.

@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "app/upo_document/upo_receipt.h"
 #include "archive/core/archive_error.h"
 #include "archive/core/archive_texts.h"
 #include "gateway/xml/xml_parse.h"
@@ -10,7 +11,6 @@
 namespace archive {
 namespace {
 
-constexpr std::string_view kReceiptElement = "Potwierdzenie";
 constexpr std::string_view kEntryElement = "Dokument";
 constexpr std::string_view kSystemCodeAttribute = "kodSystemowy";
 constexpr std::string_view kXmlWhitespace = " \t\r\n";
@@ -78,22 +78,6 @@ void ReadDocumentItems(const xmlNode& parent, ReceiptDocument& document) {
   }
 }
 
-// Iterative, so that a deeply nested document cannot exhaust the stack; every step moves on in
-// document order, so it ends.
-const xmlNode* FindReceipt(const xmlNode* root) {
-  const xmlNode* node = root;
-  while (true) {
-    if (IsElement(node) && Chars(node->name) == kReceiptElement) return node;
-    if (IsElement(node) && node->children != nullptr) {
-      node = node->children;
-      continue;
-    }
-    while (node != root && node->next == nullptr) node = node->parent;
-    if (node == root) return nullptr;
-    node = node->next;
-  }
-}
-
 }  // namespace
 
 ReceiptColumns ReadReceiptColumns(std::string_view upoFileBytes) {
@@ -103,8 +87,7 @@ ReceiptColumns ReadReceiptColumns(std::string_view upoFileBytes) {
     throw ArchiveError(FaultKind::Refused, std::string(texts::kNotXml) + failure.reason + " (line " +
                                                std::to_string(failure.line) + ")");
   }
-  const xmlNode* root = xmlDocGetRootElement(doc.get());
-  const xmlNode* receipt = root != nullptr ? FindReceipt(root) : nullptr;
+  const xmlNode* receipt = app::FindReceipts(*doc).receipt;
   if (receipt == nullptr) throw ArchiveError(FaultKind::Refused, std::string(texts::kNoReceipt));
 
   ReceiptColumns columns;

@@ -3,9 +3,13 @@
 // message; `Exception` is the general kind that callers catch, `EAbort` the silent one.
 
 #include <cstddef>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
+
+#include "gateway/base/seen_answer.h"
 
 namespace gate {
 
@@ -41,10 +45,16 @@ class ESOAPHTTPException : public Exception {
  public:
   ESOAPHTTPException(const std::string& message, int statusCode)
       : Exception(message), statusCode_(statusCode) {}
+  // An answer refused for its status; StatusCode is that status.
+  ESOAPHTTPException(const std::string& message, SeenAnswer answer)
+      : Exception(message), statusCode_(answer.status), answer_(std::move(answer)) {}
   int StatusCode() const { return statusCode_; }
+  // The head of the answer refused for its status; none for every other failure.
+  const std::optional<SeenAnswer>& Answer() const { return answer_; }
 
  private:
   int statusCode_;
+  std::optional<SeenAnswer> answer_;
 };
 
 // A SOAP Fault, or a header entry that had to be understood.

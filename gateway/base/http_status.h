@@ -20,10 +20,14 @@ inline constexpr int kTemporaryRedirect = 307;
 inline constexpr int kPermanentRedirect = 308;
 
 inline constexpr int kFirstClientError = 400;
+inline constexpr int kTooManyRequests = 429;
 
 inline constexpr int kFirstServerError = 500;
 // What a SOAP fault comes with.
 inline constexpr int kInternalServerError = 500;
+inline constexpr int kBadGateway = 502;
+inline constexpr int kServiceUnavailable = 503;
+inline constexpr int kGatewayTimeout = 504;
 inline constexpr int kLastServerError = 599;
 
 constexpr bool IsInformational(int status) { return status >= kFirstInformational && status < kFirstSuccess; }

@@ -52,6 +52,7 @@ std::unique_ptr<TElXMLDOMNode> CopyNode(const xmlNode* node) {
   }
 }
 
+// Recurses once a level: the parse refuses any document nested deeper than xml::kMaxElementDepth.
 template <class Parent>
 void CopyChildren(const xmlNode* first, Parent& parent) {
   for (const xmlNode* child = first; child; child = child->next) {

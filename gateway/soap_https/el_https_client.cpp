@@ -32,6 +32,8 @@ namespace {
 
 constexpr std::string_view kMethodPost = "POST";
 constexpr std::string_view kMethodGet = "GET";
+constexpr std::string_view kContentTypeHeader = "Content-Type";
+constexpr std::string_view kRetryAfterHeader = "Retry-After";
 
 }  // namespace
 
@@ -50,6 +52,7 @@ class TElHTTPSClient::Impl {
   }
 
   int Post(const std::string& url, const std::string& content) {
+    lastAnswer_ = {};
     try {
       return Run(url, content);
     } catch (...) {
@@ -64,6 +67,8 @@ class TElHTTPSClient::Impl {
   std::string* output_ = nullptr;
   TElWinCertStorage* storage_ = nullptr;
   CertificateValidateHandler handler_;
+  StopRequest stopRequest_;
+  SeenAnswer lastAnswer_;
   std::string host_;
   std::vector<X509*> chain_;
   std::size_t chainIndex_ = 0;
@@ -123,6 +128,7 @@ class TElHTTPSClient::Impl {
     bool reused = connection_ != nullptr;
     if (reused) {
       connection_->SetRequestDeadline(deadline);
+      connection_->SetStopRequest(stopRequest_);
     } else {
       connection_ = Connect(target, deadline);
     }
@@ -142,6 +148,8 @@ class TElHTTPSClient::Impl {
         *connection_, {https::kMaxHeadBytes, limits_.maxAnswerBodyBytes, limits_.maxDecodedBodyBytes});
     Answer answer;
     answer.head = reader.ReadHead();
+    lastAnswer_ = SeenAnswer{answer.head.status, answer.head.Header(kContentTypeHeader),
+                             answer.head.Header(kRetryAfterHeader)};
     answer.plan = https::PlanBody(answer.head);
     answer.body = reader.ReadBody(answer.plan);
     bool keep = answer.head.AllowsKeepAlive() && answer.plan.framing != BodyFraming::UntilClose &&
@@ -154,7 +162,7 @@ class TElHTTPSClient::Impl {
     handlerError_ = nullptr;
     try {
       return std::make_unique<HttpsConnection>(target, target.tls ? tls_.get() : nullptr,
-                                               limits_.socketTimeout, deadline);
+                                               limits_.socketTimeout, deadline, stopRequest_);
     } catch (...) {
       // A handler that threw is a fault of its own, not a refusal: its error is what the caller sees.
       if (handlerError_) std::rethrow_exception(std::exchange(handlerError_, nullptr));
@@ -212,9 +220,15 @@ void TElHTTPSClient::SetOnCertificateValidate(CertificateValidateHandler handler
   impl_->handler_ = std::move(handler);
 }
 
+void TElHTTPSClient::SetStopRequest(StopRequest request) { impl_->stopRequest_ = std::move(request); }
+
 int TElHTTPSClient::Post(const std::string& url, const std::string& content) {
   return impl_->Post(url, content);
 }
+
+const SeenAnswer& TElHTTPSClient::LastAnswer() const { return impl_->lastAnswer_; }
+
+void TElHTTPSClient::ForgetLastAnswer() { impl_->lastAnswer_ = {}; }
 
 const std::string& TElHTTPSClient::CurrentHost() const { return impl_->host_; }
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "gateway/base/seen_answer.h"
+#include "gateway/base/stop_request.h"
 #include "gateway/soap_https/answer_limits.h"
 
 // OpenSSL's certificate, named as OpenSSL names it; declared here so that including this header
@@ -62,11 +64,19 @@ class TElHTTPSClient {
   void SetCertStorage(TElWinCertStorage* storage);
   TElWinCertStorage* CertStorage() const;
   void SetOnCertificateValidate(CertificateValidateHandler handler);
+  // Ends a Post under way with EAbort once it says yes: asked whenever the client waits, at
+  // least every https::kStopCheckInterval.
+  void SetStopRequest(StopRequest request);
 
   // Sends `content` as the body of a POST to `url`; returns the final status code.
   // Raises an ESecureBlackboxError descendant on any failure. A URL that ParseUrl refuses (user
   // information, a control character, another scheme) fails before any connection is made.
   int Post(const std::string& url, const std::string& content);
+
+  // The head of the final answer to the last Post (after redirections), as far as one came;
+  // a status of 0 when none came or when it was forgotten since.
+  const SeenAnswer& LastAnswer() const;
+  void ForgetLastAnswer();
 
   // The host name of the request under way (for the certificate handler's host check).
   const std::string& CurrentHost() const;

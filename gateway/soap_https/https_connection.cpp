@@ -110,9 +110,10 @@ long SocketIo::Receive(char* data, std::size_t size) {
 }
 
 HttpsConnection::HttpsConnection(const HttpsUrl& url, SSL_CTX* tlsContext, std::chrono::milliseconds timeout,
-                                 Clock::time_point requestDeadline)
+                                 Clock::time_point requestDeadline, StopRequest stopRequest)
     : timeout_(timeout),
       requestDeadline_(requestDeadline),
+      stopRequest_(std::move(stopRequest)),
       host_(url.host),
       port_(url.port),
       tls_(tlsContext != nullptr) {
@@ -195,19 +196,22 @@ void HttpsConnection::Handshake(SSL_CTX* tlsContext, const HttpsUrl& url, Clock:
   ERR_clear_error();
 }
 
-bool HttpsConnection::WaitReady(short events, Clock::time_point deadline) const {
+bool HttpsConnection::WaitReady(short events, Clock::time_point deadline) {
   while (true) {
+    EndIfStopRequested();
     auto now = Clock::now();
     if (now >= deadline) return false;
-    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
+    // Waited in slices, so that a stop is seen soon even when no signal cuts the wait short.
+    if (stopRequest_) left = std::min(left, kStopCheckInterval);
     pollfd watched{io_.socket.get(), events, 0};
-    int ready = ::poll(&watched, 1, static_cast<int>(std::min<long long>(left, INT_MAX)));
+    int ready = ::poll(&watched, 1, static_cast<int>(std::min<long long>(left.count(), INT_MAX)));
     if (ready > 0) return true;
     if (ready < 0 && errno != EINTR) return true;  // the next call on the socket reports the error
   }
 }
 
-bool HttpsConnection::WaitForTls(int sslError, Clock::time_point deadline) const {
+bool HttpsConnection::WaitForTls(int sslError, Clock::time_point deadline) {
   if (sslError == SSL_ERROR_WANT_READ) return WaitReady(POLLIN, deadline);
   if (sslError == SSL_ERROR_WANT_WRITE) return WaitReady(POLLOUT, deadline);
   return false;
@@ -223,6 +227,14 @@ void HttpsConnection::TimedOut() {
   sound_ = false;
   ERR_clear_error();
   throw EElSocketError(std::string(kTextConnectionTimeout), kCodeTimeout);
+}
+
+void HttpsConnection::EndIfStopRequested() {
+  if (!StopRequested(stopRequest_)) return;
+  // Left in the middle of an exchange: no close_notify on it.
+  sound_ = false;
+  ERR_clear_error();
+  throw EAbort();
 }
 
 void HttpsConnection::Write(std::string_view data, std::size_t pieceSize) {
@@ -262,8 +274,9 @@ void HttpsConnection::Write(std::string_view data, std::size_t pieceSize) {
 }
 
 std::size_t HttpsConnection::ReadSome(char* buffer, std::size_t size) {
-  // A peer that keeps sending never leaves a silence to time out on.
+  // A peer that keeps sending never leaves a silence to time out on, nor a wait to stop in.
   if (RequestDeadlinePassed()) TimedOut();
+  EndIfStopRequested();
   while (true) {
     io_.lastErrno = 0;
     int waitFor = SSL_ERROR_WANT_READ;

@@ -9,13 +9,18 @@
 #include <chrono>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 
+#include "gateway/base/stop_request.h"
 #include "gateway/soap_https/byte_source.h"
 #include "gateway/soap_https/https_url.h"
 #include "gateway/soap_https/openssl_ptr.h"
 #include "gateway/soap_https/unique_fd.h"
 
 namespace gate::https {
+
+// How long a wait runs at most before the connection asks its stop request again.
+inline constexpr std::chrono::milliseconds kStopCheckInterval{100};
 
 class HttpsConnection : public ByteSource {
  public:
@@ -25,9 +30,10 @@ class HttpsConnection : public ByteSource {
   // the TLS client handshake within `timeout` (SNI with the host name unless it is an IP literal).
   // `timeout` also limits each later write and each silence while reading. Raises
   // EElHTTPSConnectionShutdownError (100353) on any failure, and EElSocketError (96270) when
-  // `requestDeadline` passes first.
+  // `requestDeadline` passes first. Every wait, here and later, ends with EAbort once
+  // `stopRequest` says yes.
   HttpsConnection(const HttpsUrl& url, SSL_CTX* tlsContext, std::chrono::milliseconds timeout,
-                  Clock::time_point requestDeadline = Clock::time_point::max());
+                  Clock::time_point requestDeadline = Clock::time_point::max(), StopRequest stopRequest = {});
   ~HttpsConnection() override;  // close_notify when TLS is still sound, then the socket is closed
   HttpsConnection(const HttpsConnection&) = delete;
   HttpsConnection& operator=(const HttpsConnection&) = delete;
@@ -35,6 +41,7 @@ class HttpsConnection : public ByteSource {
   // The point by which the request under way must be done, however busy the peer keeps the
   // connection; a kept connection gets the next request's.
   void SetRequestDeadline(Clock::time_point deadline) { requestDeadline_ = deadline; }
+  void SetStopRequest(StopRequest request) { stopRequest_ = std::move(request); }
 
   // Writes `data` in pieces of at most `pieceSize` bytes. Raises EElSSLClientConnectionLostError
   // with the system's error number, or 96270 when the socket takes nothing within the time-out;
@@ -68,11 +75,12 @@ class HttpsConnection : public ByteSource {
   void Connect(const HttpsUrl& url, Clock::time_point deadline);
   void Handshake(SSL_CTX* tlsContext, const HttpsUrl& url, Clock::time_point deadline);
   // Waits until the socket is ready for `events` or `deadline` passes (false).
-  bool WaitReady(short events, Clock::time_point deadline) const;
+  bool WaitReady(short events, Clock::time_point deadline);
   // Waits as the last TLS call asked; false at the deadline.
-  bool WaitForTls(int sslError, Clock::time_point deadline) const;
+  bool WaitForTls(int sslError, Clock::time_point deadline);
   [[noreturn]] void Broken(int code);
   [[noreturn]] void TimedOut();
+  void EndIfStopRequested();
   // `deadline`, or the request deadline when that comes first.
   Clock::time_point Within(Clock::time_point deadline) const { return std::min(deadline, requestDeadline_); }
   bool RequestDeadlinePassed() const { return Clock::now() >= requestDeadline_; }
@@ -81,6 +89,7 @@ class HttpsConnection : public ByteSource {
   ossl::SslPtr ssl_;
   std::chrono::milliseconds timeout_;
   Clock::time_point requestDeadline_;
+  StopRequest stopRequest_;
   std::string host_;
   std::uint16_t port_ = 0;
   bool tls_ = false;

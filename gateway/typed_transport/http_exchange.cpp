@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "gateway/base/ascii.h"
 #include "gateway/base/http_status.h"
@@ -15,6 +16,7 @@ namespace {
 constexpr std::string_view kContentTypeHeader = "Content-Type";
 constexpr std::string_view kContentLengthHeader = "Content-Length";
 constexpr std::string_view kLocationHeader = "Location";
+constexpr std::string_view kRetryAfterHeader = "Retry-After";
 using http_status::IsRedirection;
 using http_status::kFirstClientError;
 using http_status::kFirstSuccess;
@@ -65,10 +67,11 @@ CURLcode HttpExchange::Attach(CURL* handle) {
 }
 
 void HttpExchange::Begin(const std::string& request, std::chrono::milliseconds silenceLimit,
-                         std::size_t bodyLimit) {
+                         std::size_t bodyLimit, StopRequest stopRequest) {
   request_ = &request;
   sent_ = 0;
   silenceLimit_ = silenceLimit;
+  stopRequest_ = std::move(stopRequest);
   awaitingAnswer_ = false;
   lastDownloaded_ = 0;
   lastUploaded_ = 0;
@@ -77,6 +80,7 @@ void HttpExchange::Begin(const std::string& request, std::chrono::milliseconds s
   contentType_.reset();
   contentLength_.reset();
   location_.reset();
+  retryAfter_.reset();
   body_.SetLimit(bodyLimit);
   body_.Clear();
   errorBuffer_.fill('\0');
@@ -85,6 +89,7 @@ void HttpExchange::Begin(const std::string& request, std::chrono::milliseconds s
 
 void HttpExchange::End() noexcept {
   request_ = nullptr;
+  stopRequest_ = nullptr;
   awaitingAnswer_ = false;
 }
 
@@ -95,12 +100,14 @@ bool HttpExchange::HeaderLine(std::string_view line) {
     contentType_.reset();
     contentLength_.reset();
     location_.reset();
+    retryAfter_.reset();
     body_.Clear();
     return true;
   }
   if (line.empty()) return HeadEnded();
   if (!contentType_) contentType_ = HeaderValue(line, kContentTypeHeader);
   if (!location_) location_ = HeaderValue(line, kLocationHeader);
+  if (!retryAfter_) retryAfter_ = HeaderValue(line, kRetryAfterHeader);
   if (auto length = HeaderValue(line, kContentLengthHeader)) {
     if (auto parsed = ParseLength(*length)) contentLength_ = std::max(contentLength_.value_or(0), *parsed);
   }
@@ -199,6 +206,15 @@ int HttpExchange::OnSeek(void* self, curl_off_t offset, int origin) noexcept {
 int HttpExchange::OnProgress(void* self, curl_off_t, curl_off_t dlNow, curl_off_t,
                              curl_off_t ulNow) noexcept {
   auto* exchange = static_cast<HttpExchange*>(self);
+  // Called while the transfer waits too (connecting, silence), so a stop ends those as well.
+  try {
+    if (StopRequested(exchange->stopRequest_)) {
+      exchange->stop_ = Stop::StopRequested;
+      return 1;
+    }
+  } catch (...) {
+    return 1;  // a request that cannot even be asked is not worth waiting on
+  }
   if (dlNow != exchange->lastDownloaded_ || ulNow != exchange->lastUploaded_) {
     exchange->lastDownloaded_ = dlNow;
     exchange->lastUploaded_ = ulNow;

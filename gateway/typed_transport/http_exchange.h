@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "gateway/base/stop_request.h"
 #include "gateway/typed_transport/answer_body.h"
 #include "gateway/typed_transport/answer_headers.h"
 #include "gateway/typed_transport/transport_settings.h"
@@ -28,6 +29,7 @@ class HttpExchange {
     EmptyStream,              // the request stream yielded nothing although bytes remained
     BodyTooLarge,             // the answer body, announced or received, went past the body limit
     RedirectWithCredentials,  // a redirect led to a URL holding a user name or password
+    StopRequested,            // the caller asked the transfer to stop
   };
 
   HttpExchange() = default;
@@ -39,14 +41,16 @@ class HttpExchange {
   CURLcode Attach(CURL* handle);
 
   // Starts an exchange; `request` must stay alive until End(). A silence limit of 0 sets none;
-  // an answer body past `bodyLimit` stops the transfer.
-  void Begin(const std::string& request, std::chrono::milliseconds silenceLimit, std::size_t bodyLimit);
+  // an answer body past `bodyLimit` stops the transfer, and so does `stopRequest` once it says yes.
+  void Begin(const std::string& request, std::chrono::milliseconds silenceLimit, std::size_t bodyLimit,
+             StopRequest stopRequest = {});
   void End() noexcept;
 
   Stop Stopped() const { return stop_; }
   // Of the last answer head seen (after interim answers and redirects).
   const StatusLine& Status() const { return status_; }
   const std::optional<std::string>& ContentType() const { return contentType_; }
+  const std::optional<std::string>& RetryAfter() const { return retryAfter_; }
   std::string& Body() { return body_.Text(); }
   // The client's detailed text for its last failure; empty where it gave none.
   const char* ErrorText() const { return errorBuffer_.data(); }
@@ -73,6 +77,7 @@ class HttpExchange {
   const std::string* request_ = nullptr;
   std::size_t sent_ = 0;
   std::chrono::milliseconds silenceLimit_{0};
+  StopRequest stopRequest_;
   bool awaitingAnswer_ = false;
   Clock::time_point lastActivity_{};
   curl_off_t lastDownloaded_ = 0;
@@ -83,6 +88,7 @@ class HttpExchange {
   std::optional<std::string> contentType_;
   std::optional<std::uint64_t> contentLength_;
   std::optional<std::string> location_;
+  std::optional<std::string> retryAfter_;
   AnswerBody body_{kMaxAnswerBodyBytes};
   std::array<char, CURL_ERROR_SIZE> errorBuffer_{};
 };

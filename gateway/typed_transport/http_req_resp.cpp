@@ -90,7 +90,7 @@ void THTTPReqResp::Execute(const std::string& request, std::string& response) {
   contentType_.clear();
   boundary_.clear();
   try {
-    exchange_.Begin(request, options_.receiveTimeout, options_.maxAnswerBody);
+    exchange_.Begin(request, options_.receiveTimeout, options_.maxAnswerBody, options_.stopRequest);
     OpenClientContext();
     PrepareRequest(request);
     CURLcode result = curl_easy_perform(client_.get());
@@ -191,6 +191,8 @@ void THTTPReqResp::ReadAnswer(CURLcode result, std::string& response) {
                           FormatMessage(msg::kAnswerBodyTooLarge, {std::to_string(options_.maxAnswerBody)}));
     case HttpExchange::Stop::RedirectWithCredentials:
       RaiseTransportError(kRedirectRefusedError, msg::kRedirectWithCredentials);
+    case HttpExchange::Stop::StopRequested:
+      throw EAbort();
     case HttpExchange::Stop::None:
       break;
   }
@@ -232,7 +234,8 @@ void THTTPReqResp::RaiseClientError(CURLcode code) const {
 void THTTPReqResp::RaiseStatusError() const {
   const StatusLine& status = exchange_.Status();
   throw ESOAPHTTPException(
-      FormatMessage(msg::kStatusError, {status.reason, std::to_string(status.code), url_}), status.code);
+      FormatMessage(msg::kStatusError, {status.reason, std::to_string(status.code), url_}),
+      SeenAnswer{status.code, exchange_.ContentType(), exchange_.RetryAfter()});
 }
 
 }  // namespace gate

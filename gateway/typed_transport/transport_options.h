@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 
+#include "gateway/base/stop_request.h"
 #include "gateway/typed_transport/transport_settings.h"
 
 namespace gate {
@@ -21,6 +22,8 @@ struct TransportOptions {
   std::size_t maxAnswerBody = kMaxAnswerBodyBytes;
   // Limit on one request as a whole, redirects included (0: none).
   std::chrono::milliseconds requestDeadline = kMaxRequestDuration;
+  // Ends a call under way with EAbort (none: only the limits above end it).
+  StopRequest stopRequest;
 };
 
 }  // namespace gate

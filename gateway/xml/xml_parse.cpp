@@ -17,14 +17,20 @@ constexpr std::size_t kSourceLineExcerpt = 40;
 constexpr std::string_view kDoctypeRefused = "Document type declarations are not allowed";
 constexpr std::string_view kInvalidXml = "Invalid XML";
 constexpr std::string_view kCdataOpening = "<![CDATA[";
+constexpr std::string_view kTooDeep = "Excessive depth in document: more than %s nested elements";
 
 std::string TrimLineBreaks(std::string_view text) {
   return std::string(ascii::TrimEnd(text, ascii::kLineBreaks));
 }
 
+// What the guard itself stopped the parser for, before the parser found any fault.
+struct Refusal {
+  bool refused = false;
+  ParseFailure failure;
+};
+
 struct ParseGuard {
-  bool doctypeSeen = false;
-  ParseFailure doctype;
+  Refusal refusal;
   // Stopping the parser empties its input, so the place is noted when the parser complains.
   bool complained = false;
   ParseFailure firstComplaint;
@@ -35,16 +41,52 @@ std::size_t InputOffset(xmlParserCtxt* ctxt) {
   return consumed > 0 ? static_cast<std::size_t>(consumed) : 0;
 }
 
+// Notes why and where, marks the text as not well-formed and stops the parser right there.
+void Refuse(xmlParserCtxt& ctxt, Refusal& refusal, std::string reason) {
+  refusal.refused = true;
+  refusal.failure.reason = std::move(reason);
+  refusal.failure.line = ctxt.input ? ctxt.input->line : 1;
+  refusal.failure.column = ctxt.input ? ctxt.input->col : 0;
+  refusal.failure.byteOffset = InputOffset(&ctxt);
+  ctxt.wellFormed = 0;
+  xmlStopParser(&ctxt);
+}
+
 // Called by the parser at "<!DOCTYPE name ...": stop right there, before the subset is read.
 void RefuseInternalSubset(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
   auto* ctxt = static_cast<xmlParserCtxt*>(ctx);
-  auto* guard = static_cast<ParseGuard*>(ctxt->_private);
-  guard->doctypeSeen = true;
-  guard->doctype.reason = kDoctypeRefused;
-  guard->doctype.line = ctxt->input ? ctxt->input->line : 1;
-  guard->doctype.column = ctxt->input ? ctxt->input->col : 0;
-  guard->doctype.byteOffset = InputOffset(ctxt);
-  xmlStopParser(ctxt);
+  Refuse(*ctxt, static_cast<ParseGuard*>(ctxt->_private)->refusal, std::string(kDoctypeRefused));
+}
+
+// Sits in front of the handler's element callback. The context's `_private` belongs to the
+// handler's callbacks, so the limit is found through the parser's own copy of the handler, whose
+// `_private` libxml2 leaves to its user.
+struct DepthLimit {
+  startElementNsSAX2Func inner = nullptr;
+  Refusal* refusal = nullptr;
+};
+
+void StartElementWithinDepth(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri,
+                             int namespaceCount, const xmlChar** namespaces, int attributeCount,
+                             int defaultedCount, const xmlChar** attributes) {
+  auto* ctxt = static_cast<xmlParserCtxt*>(ctx);
+  const auto* limit = static_cast<const DepthLimit*>(ctxt->sax->_private);
+  // The parser records an element as open only after this call: nameNr counts its ancestors.
+  if (ctxt->nameNr >= kMaxElementDepth) {
+    Refuse(*ctxt, *limit->refusal, FormatMessage(kTooDeep, {std::to_string(kMaxElementDepth)}));
+    return;
+  }
+  if (limit->inner) {
+    limit->inner(ctx, localname, prefix, uri, namespaceCount, namespaces, attributeCount, defaultedCount,
+                 attributes);
+  }
+}
+
+void LimitDepth(xmlParserCtxt& ctxt, DepthLimit& limit, Refusal& refusal) {
+  limit.inner = ctxt.sax->startElementNs;
+  limit.refusal = &refusal;
+  ctxt.sax->startElementNs = StartElementWithinDepth;
+  ctxt.sax->_private = &limit;
 }
 
 // A fatal complaint, or a namespace error (an undeclared prefix, a doubled attribute by namespace):
@@ -173,8 +215,10 @@ DocPtr GuardedParse(std::string_view bytes, const ParseOptions& options, ParserK
   ParserCtxtPtr ctxt = NewParser(kind, nullptr, &guard);
   ctxt->sax->internalSubset = RefuseInternalSubset;
   ctxt->sax->serror = NoteFirstComplaint;
+  DepthLimit depthLimit;
+  LimitDepth(*ctxt, depthLimit, guard.refusal);
   DocPtr doc = RunParser(*ctxt, kind, bytes, options);
-  if (guard.doctypeSeen) return nullptr;
+  if (guard.refusal.refused) return nullptr;
   if (!doc || !ctxt->wellFormed || !ctxt->nsWellFormed) {
     const xmlError* error = xmlCtxtGetLastError(ctxt.get());
     lastComplaint.reason = error && error->message ? TrimLineBreaks(error->message) : kInvalidXml;
@@ -206,9 +250,9 @@ DocPtr TryParseDocument(std::string_view bytes, const ParseOptions& options, Par
   if (first == ParserKind::kPull) {
     if (DocPtr doc = ParseWith(ParserKind::kPush, bytes, options)) return doc;
   }
-  failure = pullGuard.doctypeSeen  ? pullGuard.doctype
-            : pullGuard.complained ? pullGuard.firstComplaint
-                                   : pullComplaint;
+  failure = pullGuard.refusal.refused ? pullGuard.refusal.failure
+            : pullGuard.complained    ? pullGuard.firstComplaint
+                                      : pullComplaint;
   return nullptr;
 }
 
@@ -221,8 +265,11 @@ bool TryStreamDocument(std::string_view bytes, const ParseOptions& options, cons
   // The parser that TryParseDocument asks first, so that the events are those its tree is built of.
   const ParserKind kind = FirstReader(bytes);
   ParserCtxtPtr ctxt = NewParser(kind, &guarded, target);
+  DepthLimit depthLimit;
+  Refusal refusal;
+  LimitDepth(*ctxt, depthLimit, refusal);
   RunParser(*ctxt, kind, bytes, options);
-  return ctxt->wellFormed && ctxt->nsWellFormed;
+  return !refusal.refused && ctxt->wellFormed && ctxt->nsWellFormed;
 }
 
 DocPtr ParseDocument(std::string_view bytes, const ParseOptions& options) {

@@ -11,6 +11,14 @@
 
 namespace gate::xml {
 
+// The deepest nesting of elements any reader takes. A UPO, signature included, is about a dozen
+// levels deep and the SOAP envelope around it adds three; 256 is libxml2's own limit for documents
+// of ordinary size, the depth at which it and xmlsec are used and tested everywhere. Large receipts
+// need XML_PARSE_HUGE for their text sizes, and that lifts libxml2's limit altogether, so the
+// limit is enforced here instead. Every walk over a parsed document, ours and the libraries', may
+// rely on it: none can run out of stack.
+inline constexpr int kMaxElementDepth = 256;
+
 struct ParseOptions {
   // Keep text nodes that hold only whitespace.
   bool keepBlankText = true;
@@ -19,8 +27,8 @@ struct ParseOptions {
   bool textIsUtf8 = false;
 };
 
-// Why and where a text was refused: the parser's first fatal complaint, or the refusal of a document
-// type declaration.
+// Why and where a text was refused: the parser's first fatal complaint, the refusal of a document
+// type declaration, or of an element nested deeper than kMaxElementDepth.
 struct ParseFailure {
   std::string reason;  // without the parser's trailing line break
   int line = 1;

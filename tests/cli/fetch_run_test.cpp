@@ -33,11 +33,17 @@ struct Answer {
   std::string status;
   bool received = false;
   bool transient = false;
+  std::optional<std::chrono::seconds> retryAfter{};
+  bool stopped = false;
 };
 Answer Status(std::string status) { return Answer{std::move(status)}; }
 const Answer kReceived{"200", true};
 const Answer kConnectionLost{"?", false, true};
 const Answer kOtherError{"?"};
+// A proxy answering for the gateway (HTTP 503), asking to be left alone for a while.
+Answer BusyFor(std::chrono::seconds retryAfter) { return Answer{"?", false, true, retryAfter}; }
+// An ask Ctrl-C ended before its answer.
+const Answer kStopped{"stopped", false, false, std::nullopt, true};
 
 struct RunCase {
   const char* name;
@@ -75,7 +81,9 @@ TEST_P(FetchRunTest, AsksAndReportsInTurn) {
             result.refId = refId;
             result.status = answer.status;
             result.upoReceived = answer.received;
-            result.transientFailure = answer.transient;
+            result.retry.worthAskingAgain = answer.transient;
+            result.retry.retryAfter = answer.retryAfter;
+            result.retry.stopped = answer.stopped;
             return result;
           },
       .report =
@@ -142,6 +150,47 @@ INSTANTIATE_TEST_SUITE_P(
                 0,
                 {"ask A at 0", "ask A at 1000", "ask A at 3000", "report A 200 at 3000"},
                 kExitAllReceived},
+        RunCase{"GatewayStatus102IsStillProcessing",
+                {"A"},
+                {{"A", {Status("102"), Status("102"), kReceived}}},
+                60s,
+                1s,
+                0,
+                {"ask A at 0", "ask A at 1000", "ask A at 3000", "report A 200 at 3000"},
+                kExitAllReceived},
+        RunCase{"RetryAfterLongerThanThePauseIsWaitedOut",
+                {"A"},
+                {{"A", {BusyFor(5s), kReceived}}},
+                60s,
+                1s,
+                0,
+                {"ask A at 0", "ask A at 5000", "report A 200 at 5000"},
+                kExitAllReceived},
+        RunCase{"RetryAfterShorterThanThePauseLeavesThePause",
+                {"A"},
+                {{"A", {BusyFor(1s), BusyFor(1s), kReceived}}},
+                60s,
+                2s,
+                0,
+                {"ask A at 0", "ask A at 2000", "ask A at 6000", "report A 200 at 6000"},
+                kExitAllReceived},
+        RunCase{"RetryAfterReachingTheDeadlineGetsTheLastAskAtIt",
+                {"A"},
+                {{"A", {kConnectionLost, BusyFor(9s), kReceived}}},
+                10s,
+                1s,
+                0,
+                {"ask A at 0", "ask A at 1000", "ask A at 10000", "report A 200 at 10000"},
+                kExitAllReceived},
+        RunCase{"RetryAfterPastTheDeadlineEndsTheAsksAtOnce",
+                {"A", "B"},
+                {{"A", {kConnectionLost, BusyFor(10s)}}, {"B", {Status("301"), kReceived}}},
+                10s,
+                1s,
+                0,
+                {"ask A at 0", "ask B at 0", "ask A at 1000", "report A ? at 1000", "ask B at 1000",
+                 "report B 200 at 1000"},
+                kExitSomeNotReceived},
         RunCase{"OtherErrorIsFinal",
                 {"A"},
                 {{"A", {kOtherError, kReceived}}},
@@ -165,6 +214,14 @@ INSTANTIATE_TEST_SUITE_P(
                 1s,
                 2,
                 {"ask A at 0", "ask B at 0", "report A 301 at 0", "report B 200 at 0", "report C ? at 0"},
+                kExitInterrupted},
+        RunCase{"AnAskStoppedByTheInterruptKeepsTheLastState",
+                {"A", "B"},
+                {{"A", {Status("301"), kStopped}}, {"B", {Status("302")}}},
+                60s,
+                1s,
+                3,
+                {"ask A at 0", "ask B at 0", "ask A at 1000", "report A 301 at 1000", "report B 302 at 1000"},
                 kExitInterrupted}),
     [](const auto& param) { return std::string(param.param.name); });
 

@@ -90,6 +90,13 @@ TEST(JsonLine, SameBytesAsTheLibraryForEveryMember) {
   std::ostringstream second;
   cli::WriteJsonLine(result, second);
   EXPECT_EQ(second.str(), LibraryDump(expected));
+
+  // Only a UPO for another number than the one asked for adds a key, after "saved".
+  result.otherRefId = "REF-2";
+  expected["refIdMatches"] = false;
+  std::ostringstream third;
+  cli::WriteJsonLine(result, third);
+  EXPECT_EQ(third.str(), LibraryDump(expected));
 }
 
 }  // namespace

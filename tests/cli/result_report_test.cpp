@@ -26,12 +26,13 @@ TEST_P(ReportForPeople, DataGoesToStandardOutputAndTroubleToStandardError) {
   EXPECT_EQ(err.str(), GetParam().err);
 }
 
-cli::FetchResult Received(std::optional<std::string> saved = {}, std::optional<std::string> saveError = {}) {
+cli::FetchResult Received(std::optional<std::string> saved = {}, std::optional<std::string> saveError = {},
+                          std::string statusOpis = "OK") {
   cli::FetchResult result;
   result.refId = "REF-1";
   result.upoReceived = true;
   result.status = "200";
-  result.statusOpis = "OK";
+  result.statusOpis = std::move(statusOpis);
   result.saved = std::move(saved);
   result.saveError = std::move(saveError);
   return result;
@@ -64,7 +65,16 @@ INSTANTIATE_TEST_SUITE_P(
                false, "",
                "upo-fetch: REF-1: no UPO received (status 301)\n  Unexpected HTTP status code: 404.\n"},
         Report{"ErrorShownEvenWhenTheLogWas", NotReceived("#1 - a", "Connection lost."), true, "",
-               "upo-fetch: REF-1: no UPO received (status 301)\n  Connection lost.\n"}),
+               "upo-fetch: REF-1: no UPO received (status 301)\n  Connection lost.\n"},
+        // Text from outside stays in its column and on its line, and sends a terminal nothing.
+        Report{"ControlCharactersOfTheGatewayWrittenOut",
+               Received(std::nullopt, std::nullopt, "OK\tREF-2\n\x1b[2J"), false,
+               "REF-1\t200\tOK\\tREF-2\\n\\x1b[2J\n", ""},
+        Report{
+            "ErrorLinesEachIndentedAndWrittenOut",
+            NotReceived("", "Opening and ending tag mismatch\r\nLine: 3\r\n<a>\x1b]0;x\x07</b>"), false, "",
+            "upo-fetch: REF-1: no UPO received (status 301)\n  Opening and ending tag mismatch\n  Line: 3\n"
+            "  <a>\\x1b]0;x\\x07</b>\n"}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(ReportSaveError, OneLineOnlyWhenSavingFailed) {
@@ -74,6 +84,18 @@ TEST(ReportSaveError, OneLineOnlyWhenSavingFailed) {
   cli::ReportSaveError(Received(std::nullopt, "out/REF-1.xml already holds the UPO of REF/1"), err);
   EXPECT_EQ(err.str(),
             "upo-fetch: REF-1: cannot save the UPO: out/REF-1.xml already holds the UPO of REF/1\n");
+}
+
+TEST(ReportOtherReferenceNumber, OneLineOnlyForAUpoOfAnotherNumber) {
+  std::ostringstream err;
+  cli::FetchResult result = Received();
+  cli::ReportOtherReferenceNumber(result, err);
+  EXPECT_EQ(err.str(), "");
+  result.otherRefId = "REF-2\nupo-fetch: REF-1: signature valid";
+  cli::ReportOtherReferenceNumber(result, err);
+  EXPECT_EQ(err.str(),
+            "upo-fetch: REF-1: the UPO is for another reference number: REF-2\\nupo-fetch: REF-1: signature "
+            "valid\n");
 }
 
 }  // namespace

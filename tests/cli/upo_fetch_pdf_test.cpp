@@ -127,4 +127,36 @@ TEST_F(UpoFetchPdfTest, PdfDirNamesLikeOutDirAndAFailedPdfFailsTheRun) {
   EXPECT_NE(PdfWords((out / "A_1.pdf").string(), "").find(kTitle), std::string::npos);
 }
 
+// A value too long to print is cut on paper, which is no failure but is said: on standard error
+// for people, as "pdfTruncated" in JSON (and only there where it happened).
+TEST_F(UpoFetchPdfTest, ValueTooLongToPrintIsCutAndSaidSo) {
+  const std::string longUpo = "<Potwierdzenie><Uwagi>" + std::string(60000, '7') + "</Uwagi></Potwierdzenie>";
+  const std::string saved = folder / "long.xml";
+  testgw::WriteFileBytes(saved, longUpo);
+  const auto offline = Run({"--pdf-from", saved, "--pdf", folder / "offline.pdf"});
+  EXPECT_EQ(offline.exitCode, 0) << offline.err;
+  EXPECT_EQ(offline.err, "upo-fetch: " + saved +
+                             ": the PDF cuts 1 value too long to print (each cut says how many characters it "
+                             "leaves out)\n");
+
+  gateway.Enqueue(Reaction::Reply(testgw::RequestUpoHttpAnswer(longUpo, 200, "OK")));
+  const auto forPeople = Fetch({"--pdf", folder / "people.pdf", "LONG"});
+  EXPECT_EQ(forPeople.exitCode, 0) << forPeople.err;
+  EXPECT_EQ(forPeople.out, "LONG\t200\tOK\t" + (folder / "people.pdf") + "\n");
+  EXPECT_NE(forPeople.err.find("upo-fetch: LONG: the PDF cuts 1 value too long to print"), std::string::npos)
+      << forPeople.err;
+
+  gateway.Enqueue(Reaction::Reply(testgw::RequestUpoHttpAnswer(longUpo, 200, "OK")));
+  gateway.Enqueue(Reaction::Reply(testgw::RequestUpoHttpAnswer(testgw::SampleUpo(), 200, "OK")));
+  const auto forScripts = Fetch({"--json", "--pdf-dir", folder / "json", "LONG", "SHORT"});
+  EXPECT_EQ(forScripts.exitCode, 0) << forScripts.err;
+  EXPECT_TRUE(forScripts.err.empty()) << forScripts.err;
+  std::istringstream in(forScripts.out);
+  std::string line;
+  ASSERT_TRUE(std::getline(in, line));
+  EXPECT_EQ(nlohmann::json::parse(line).value("pdfTruncated", false), true) << line;
+  ASSERT_TRUE(std::getline(in, line));
+  EXPECT_FALSE(nlohmann::json::parse(line).contains("pdfTruncated")) << line;
+}
+
 }  // namespace

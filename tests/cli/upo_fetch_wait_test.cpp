@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/cli/upo_fetch_fixture.h"
@@ -81,8 +83,135 @@ TEST_P(UpoFetchWaitRoad, WithoutWaitEachIsAskedOnce) {
   EXPECT_EQ(gateway.Requests().size(), 1u);
 }
 
+TEST_P(UpoFetchWaitRoad, GatewayStatus102IsAskedAgain) {
+  gateway.Enqueue({Answer(102, "Ponów zapytanie o UPO"), Received()});
+  auto run = Fetch(With(kShortWait, {"--road", GetParam(), "REF-1"}));
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(JsonLines(run.out).at(0)["upoReceived"], true);
+  EXPECT_EQ(gateway.Requests().size(), 2u);
+}
+
+// The gateway never asks for more than a second here; its Retry-After is kept all the same.
+TEST_P(UpoFetchWaitRoad, NoAskComesBeforeTheRetryAfterHasPassed) {
+  gateway.Enqueue(
+      {Reaction::Reply(testgw::HttpAnswer(503, "Service Unavailable",
+                                          {"Content-Type: text/html", "Retry-After: 1"}, "<p>busy</p>")),
+       Received()});
+  auto run = Fetch(With(kShortWait, {"--road", GetParam(), "REF-1"}));
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const auto requests = gateway.Requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_GE(requests[1].receivedAt - requests[0].receivedAt, std::chrono::seconds(1));
+}
+
+TEST_P(UpoFetchWaitRoad, ARetryAfterPastTheDeadlineEndsTheAsksAtOnce) {
+  gateway.Enqueue(
+      {Reaction::Reply(testgw::HttpAnswer(503, "Service Unavailable",
+                                          {"Content-Type: text/html", "Retry-After: 3600"}, "<p>x</p>")),
+       Received()});
+  auto run = Fetch({"--road", GetParam(), "--wait", "20s", "--interval", "0.05s", "REF-1"});
+  EXPECT_EQ(run.exitCode, 1) << run.err;
+  EXPECT_EQ(gateway.Requests().size(), 1u);
+  EXPECT_NE(run.err.find("upo-fetch: REF-1: no UPO received (status ?): the gateway answered HTTP 503 (an "
+                         "HTML page, not SOAP) and asked to wait 3600 s\n"),
+            std::string::npos)
+      << run.err;
+}
+
+// The transfer watches for Ctrl-C: the ask the silent gateway holds ends long before its time-out
+// (a minute on either road, past this run's limit).
+TEST_P(UpoFetchWaitRoad, CtrlCEndsAnAskTheGatewayIsSilentOn) {
+  gateway.Enqueue({Received(), Reaction::Silence()});
+  auto run = FetchWith(
+      {"--json", "--road", GetParam(), "--wait", "1h", "A", "B"},
+      {.limit = std::chrono::seconds(15), .interruptWhen = [&] { return gateway.Requests().size() >= 2; }});
+  EXPECT_EQ(run.exitCode, 130) << run.err;
+  const auto lines = JsonLines(run.out);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0]["upoReceived"], true);
+  EXPECT_EQ(lines[1]["refId"], "B");
+  EXPECT_EQ(lines[1]["status"], "?");
+  EXPECT_EQ(lines[1]["upoReceived"], false);
+}
+
+// However far the run got after the first, the second ends it; every report line written by then
+// is whole.
+TEST_P(UpoFetchWaitRoad, ASecondCtrlCEndsTheRunAtOnce) {
+  gateway.Enqueue({Received(), Reaction::Silence()});
+  auto run = FetchWith({"--json", "--road", GetParam(), "--wait", "1h", "A", "B"},
+                       {.limit = std::chrono::seconds(15),
+                        .interruptWhen = [&] { return gateway.Requests().size() >= 2; },
+                        .interrupts = 2});
+  EXPECT_EQ(run.exitCode, 130) << run.err;
+  const auto lines = JsonLines(run.out);
+  ASSERT_GE(lines.size(), 1u);
+  EXPECT_EQ(lines[0]["refId"], "A");
+  EXPECT_EQ(lines[0]["upoReceived"], true);
+}
+
 INSTANTIATE_TEST_SUITE_P(Roads, UpoFetchWaitRoad, testing::Values("rio", "soap"),
                          [](const auto& param) { return std::string(param.param); });
+
+struct WeatherCase {
+  const char* name;
+  int status;
+  std::vector<std::string> headers;
+  std::string body;
+  std::string said;  // on the people's line
+};
+void PrintTo(const WeatherCase& row, std::ostream* out) { *out << row.name; }
+
+class UpoFetchWeather : public UpoFetchTest,
+                        public testing::WithParamInterface<std::tuple<const char*, WeatherCase>> {
+ protected:
+  const char* Road() const { return std::get<0>(GetParam()); }
+  const WeatherCase& Row() const { return std::get<1>(GetParam()); }
+  Reaction Weather() const {
+    return Reaction::Reply(testgw::HttpAnswer(Row().status, "x", Row().headers, Row().body));
+  }
+};
+
+TEST_P(UpoFetchWeather, IsAskedAgainWhateverTheBody) {
+  gateway.Enqueue({Weather(), Received()});
+  auto run = Fetch(With(kShortWait, {"--road", Road(), "REF-1"}));
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(JsonLines(run.out).at(0)["upoReceived"], true);
+  EXPECT_EQ(gateway.Requests().size(), 2u);
+}
+
+TEST_P(UpoFetchWeather, ThePeoplesLineSaysWhatCame) {
+  gateway.Enqueue(Weather());
+  auto run = Fetch({"--road", Road(), "REF-1"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find("upo-fetch: REF-1: no UPO received (status ?): " + Row().said + "\n"),
+            std::string::npos)
+      << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, UpoFetchWeather,
+    testing::Combine(
+        testing::Values("rio", "soap"),
+        testing::Values(WeatherCase{"MaintenancePage",
+                                    503,
+                                    {"Content-Type: text/html; charset=utf-8"},
+                                    "<html>Przerwa</html>",
+                                    "the gateway answered HTTP 503 (an HTML page, not SOAP)"},
+                        WeatherCase{"TooManyRequests",
+                                    429,
+                                    {"Content-Type: text/plain"},
+                                    "slow down",
+                                    "the gateway answered HTTP 429 (plain text, not SOAP)"},
+                        WeatherCase{"BadGatewayInXml",
+                                    502,
+                                    {"Content-Type: text/xml"},
+                                    "<error>upstream</error>",
+                                    "the gateway answered HTTP 502"},
+                        WeatherCase{
+                            "GatewayTimeoutWithoutBody", 504, {}, "", "the gateway answered HTTP 504"})),
+    [](const auto& param) {
+      return std::string(std::get<0>(param.param)) + "_" + std::get<1>(param.param).name;
+    });
 
 TEST_F(UpoFetchTest, WaitingBatchAsksPendingOnesAgainAndReportsInInputOrderOverOneConnection) {
   gateway.Enqueue({Answer(301, "Dokument w trakcie przetwarzania"), Received(), Answer(300, "Brak dokumentu"),
@@ -118,8 +247,11 @@ TEST_F(UpoFetchTest, AGatewayThatCannotBeReachedIsAskedAgainUntilTheDeadline) {
 
 TEST_F(UpoFetchTest, CtrlCWhileWaitingReportsEveryOneAndExits130) {
   gateway.Enqueue({Answer(301, "Dokument w trakcie przetwarzania"), Received()});
-  auto run = FetchWith({"--json", "--wait", "1h", "--interval", "5m", "A", "B"},
-                       {.interruptWhen = [&] { return gateway.Requests().size() >= 2; }});
+  // Once B's connection has ended its answer is in (the RIO road lets go of its proxy after each
+  // ask): the Ctrl-C comes in the pause before A's next ask, not during an ask.
+  auto run = FetchWith({"--json", "--wait", "1h", "--interval", "5m", "A", "B"}, {.interruptWhen = [&] {
+                         return gateway.WaitForEndedConnections(2, std::chrono::milliseconds(0));
+                       }});
   EXPECT_EQ(run.exitCode, 130) << run.err;
   const auto lines = JsonLines(run.out);
   ASSERT_EQ(lines.size(), 2u);
@@ -132,7 +264,9 @@ TEST_F(UpoFetchTest, CtrlCWhileWaitingReportsEveryOneAndExits130) {
 // On a terminal the line counts along in place and is cleared at the end; JSON lines are untouched.
 TEST_F(UpoFetchTest, ProgressLineOnATerminalIsRewrittenInPlaceAndCleared) {
   gateway.Enqueue({Answer(301, "Dokument w trakcie przetwarzania"), Received(), Received()});
-  auto run = FetchWith(With(kShortWait, {"A", "B"}), {.stderrOnTerminal = true});
+  // A's pause (0.81 to 0.99 s) outlasts B's ask even on a slow machine, and still shows as "1 s".
+  auto run =
+      FetchWith({"--json", "--wait", "20s", "--interval", "0.9s", "A", "B"}, {.stderrOnTerminal = true});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_NE(run.err.find("\r0/2 received, 1 waiting\x1b[K"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("\r1/2 received, 1 waiting, next ask in 1 s\x1b[K"), std::string::npos) << run.err;
@@ -148,7 +282,9 @@ TEST_F(UpoFetchTest, ProgressLineOnATerminalIsRewrittenInPlaceAndCleared) {
 // No terminal here: the progress line never shows, and the output is only the reports.
 TEST_F(UpoFetchTest, NoProgressLineWhenStandardErrorIsNoTerminal) {
   gateway.Enqueue({Answer(301, "Dokument w trakcie przetwarzania"), Received()});
-  auto run = Fetch({"--wait", "20s", "--interval", "0.05s", "--out", (dir / "u.xml").string(), "A"});
+  // The number the sample UPO names: a UPO for another one would be told on standard error.
+  auto run = Fetch({"--wait", "20s", "--interval", "0.05s", "--out", (dir / "u.xml").string(),
+                    std::string(testgw::kSampleUpoReferenceNumber)});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out.find('\r'), std::string::npos);

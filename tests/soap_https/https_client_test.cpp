@@ -254,6 +254,37 @@ TEST_F(HttpsClientTest, StatusesAreReturnedNotRaised) {
   EXPECT_EQ(gateway.Connections(), 1);
 }
 
+TEST_F(HttpsClientTest, TheLastAnswerIsTheHeadOfTheFinalAnswer) {
+  TestGateway gateway;
+  const std::string maintenance = HttpAnswer(
+      503, "Service Unavailable", {"Content-Type: text/html", "Retry-After: 120"}, "<html>przerwa</html>");
+  gateway.Enqueue({KeptReply(HttpAnswer(303, "See Other", {"Location: /next", "Retry-After: 5"}, "")),
+                   KeptReply(maintenance), KeptReply(maintenance), Reaction::CloseWithoutReply()});
+  EXPECT_EQ(Post(gateway.Url()), 503);
+  EXPECT_EQ(output_, "<html>przerwa</html>");
+  EXPECT_EQ(client_.LastAnswer().status, 503);
+  EXPECT_EQ(client_.LastAnswer().contentType, "text/html");
+  EXPECT_EQ(client_.LastAnswer().retryAfter, "120");
+  client_.ForgetLastAnswer();
+  EXPECT_EQ(client_.LastAnswer().status, 0);
+  // A Post that sees no answer leaves none behind from the one before.
+  EXPECT_EQ(Post(gateway.Url()), 503);
+  EXPECT_EQ(PostError<gate::EElHTTPSConnectionShutdownError>(gateway.Url()),
+            "Connection lost (error code is 100354)");
+  EXPECT_EQ(client_.LastAnswer().status, 0);
+  EXPECT_EQ(client_.LastAnswer().retryAfter, std::nullopt);
+}
+
+// The silence limit is far off: only the stop can end the Post this soon.
+TEST(HttpsClientStopTest, AStopEndsAPostTheGatewayIsSilentOn) {
+  TestGateway gateway;
+  gateway.Enqueue(Reaction::Silence());
+  ClientUnderTest c(testgw::TestPki::Get().rootCaFile, gate::HTTPSClientLimits{std::chrono::minutes(10)});
+  c.client_.SetStopRequest([&] { return !gateway.Requests().empty(); });
+  EXPECT_THROW(c.Post(gateway.Url()), gate::EAbort);
+  EXPECT_TRUE(gateway.WaitForEndedConnections(1, kSlowMachineAllowance));
+}
+
 TEST_F(HttpsClientTest, SeeOtherIsFollowedByAGetToTheLocation) {
   TestGateway gateway;
   gateway.Enqueue({KeptReply(HttpAnswer(303, "See Other", {"Location: next b?x=1#f"}, "suppressed")),

@@ -110,7 +110,8 @@ ProcessResult Run(const std::string& program, const std::vector<std::string>& ar
 
   ProcessResult result;
   const auto deadline = std::chrono::steady_clock::now() + options.limit;
-  bool outOpen = outRead.Get() >= 0, errOpen = true, killed = false, interrupted = false;
+  bool outOpen = outRead.Get() >= 0, errOpen = true, killed = false;
+  int interruptsSent = 0;
   std::array<char, 65536> buffer{};
   while ((outOpen || errOpen) && !killed) {
     auto left =
@@ -120,11 +121,11 @@ ProcessResult Run(const std::string& program, const std::vector<std::string>& ar
       killed = true;
       break;
     }
-    if (interruptWhen && !interrupted && interruptWhen()) {
+    const bool watching = interruptWhen && interruptsSent < options.interrupts;
+    if (watching && interruptWhen()) {
       ::kill(pid, SIGINT);
-      interrupted = true;
+      ++interruptsSent;
     }
-    const bool watching = interruptWhen && !interrupted;
     const auto wait = watching ? std::min(left, kInterruptCheck) : left;
     pollfd fds[2] = {{outOpen ? outRead.Get() : -1, POLLIN, 0}, {errOpen ? errRead.Get() : -1, POLLIN, 0}};
     if (::poll(fds, 2, static_cast<int>(wait.count())) < 0) continue;

@@ -24,9 +24,10 @@ struct RunOptions {
   // Standard error on a pseudo terminal in raw mode: the program sees a terminal there, and its
   // bytes arrive as written.
   bool stderrOnTerminal = false;
-  // Asked every few milliseconds while the program runs; the first time it says yes, the program
-  // gets SIGINT (as from Ctrl-C), once.
+  // Asked every few milliseconds while the program runs; each time it says yes, the program gets
+  // SIGINT (as from Ctrl-C), up to `interrupts` times.
   std::function<bool()> interruptWhen{};
+  int interrupts = 1;
 };
 
 ProcessResult Run(const std::string& program, const std::vector<std::string>& args,

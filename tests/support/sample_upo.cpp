@@ -89,6 +89,21 @@ constexpr std::string_view kCollectiveTail =
     "  </ds:Signature>\n"
     "</Potwierdzenie>\n";
 
+// The forms of a payroll office's batch, one after the other.
+struct Form {
+  std::string_view code;
+  std::string_view systemCode;
+  std::string_view tax;
+  std::string_view structure;
+};
+constexpr Form kForms[] = {
+    {"PIT-37", "PIT-37 (29)", "PIT", "PIT37(29)_v1-0E.xsd"},
+    {"PIT-36", "PIT-36 (30)", "PIT", "PIT36(30)_v1-0E.xsd"},
+    {"VAT-7", "VAT-7 (22)", "VAT", "VAT7(22)_v1-0E.xsd"},
+    {"PIT-11", "PIT-11 (29)", "PIT", "PIT11(29)_v1-0E.xsd"},
+    {"CIT-8", "CIT-8 (33)", "CIT", "CIT8(33)_v1-0E.xsd"},
+};
+
 struct Office {
   std::string_view code;
   std::string_view name;
@@ -116,18 +131,19 @@ void AppendEntry(std::string& upo, std::size_t entry) {
   constexpr std::string_view kDecimal = "0123456789";
   constexpr std::string_view kHex = "0123456789abcdef";
   constexpr std::string_view kBase64 = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  const Form& form = kForms[entry % std::size(kForms)];
   const Office& office = kOffices[(entry / 3) % std::size(kOffices)];
   upo += "  <Dokument>\n    <NIP1>" + EntryDigits(entry, 10, kDecimal) + "</NIP1>\n";
-  upo +=
-      "    <KodFormularza kodSystemowy=\"PIT-37 (29)\" kodPodatku=\"PIT\" rodzajZobowiazania=\"Z\" "
-      "wersjaSchemy=\"1-0E\">PIT-37</KodFormularza>\n";
+  upo += "    <KodFormularza kodSystemowy=\"" + std::string(form.systemCode) + "\" kodPodatku=\"" +
+         std::string(form.tax) + "\" rodzajZobowiazania=\"Z\" wersjaSchemy=\"1-0E\">" +
+         std::string(form.code) + "</KodFormularza>\n";
   upo += "    <Rok>2023</Rok>\n    <CelZlozenia>1</CelZlozenia>\n";
   upo +=
       "    <NumerReferencyjnyDokumentu>" + EntryDigits(entry, 32, kHex) + "</NumerReferencyjnyDokumentu>\n";
   upo += "    <DataWplyniecia>2024-04-12T09:41:" + EntryDigits(entry, 2, "012345") + "." +
          EntryDigits(entry, 3, kDecimal) + "+02:00</DataWplyniecia>\n";
   upo += "    <SkrotZlozonejStruktury>" + EntryDigits(entry, 43, kBase64) + "=</SkrotZlozonejStruktury>\n";
-  upo += "    <NazwaStrukturyLogicznej>PIT37(29)_v1-0E.xsd</NazwaStrukturyLogicznej>\n";
+  upo += "    <NazwaStrukturyLogicznej>" + std::string(form.structure) + "</NazwaStrukturyLogicznej>\n";
   upo += "    <KodUrzedu>" + std::string(office.code) + "</KodUrzedu>\n";
   upo += "    <NazwaUrzedu>" + std::string(office.name) + "</NazwaUrzedu>\n  </Dokument>\n";
 }

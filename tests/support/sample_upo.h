@@ -19,9 +19,10 @@ std::string SampleUpo(const UpoShape& shape);
 std::string SampleUpo(std::size_t padTo = 0);
 
 // A collective UPO as the gateway issues it for a batch: `Potwierdzenie` at the root with one
-// `Dokument` entry a filing (Polish letters in the office names), the taxpayer's authentication
-// data, a time stamp and an enveloped signature. Entries are added until the text reaches about
-// `padTo` bytes, at least `minEntries` of them; about 667 bytes each, so 20 MiB hold 31418.
+// `Dokument` entry a filing (five forms in turn, Polish letters in the office names), the
+// taxpayer's authentication data, a time stamp and an enveloped signature. Entries are added until
+// the text reaches about `padTo` bytes, at least `minEntries` of them; about 667 bytes each, so
+// 20 MiB hold about 31400.
 struct CollectiveUpoText {
   std::string text;
   std::size_t entries = 0;
@@ -32,5 +33,7 @@ CollectiveUpoText CollectiveUpo(std::size_t padTo, std::size_t minEntries = 1);
 inline constexpr std::string_view kSampleUpoBlankRemarks = "<pos:Uwagi>  \t  </pos:Uwagi>";
 inline constexpr std::string_view kSampleUpoEscapedText = "Zażółć Gęślą Jaźń &amp; Syn &lt;sp. j.&gt;";
 inline constexpr std::string_view kSampleUpoSingleQuoted = "Id='Dokument-0a1b2c3d'";
+// The NumerReferencyjny of the sample's receipt: the number to ask for to get it.
+inline constexpr std::string_view kSampleUpoReferenceNumber = "0f3a9c5e7d2b4a6c8e1f0a2b3c4d5e6f";
 
 }  // namespace testgw

@@ -5,6 +5,7 @@
 #include <openssl/evp.h>
 #include <openssl/x509.h>
 
+#include <ctime>
 #include <string>
 #include <string_view>
 
@@ -12,12 +13,14 @@
 
 namespace testgw {
 
-// A root, the certificate that signs the test UPOs under it, a stranger under the same root, and
-// another root; made once per test process.
+// A root, the certificate that signs the test UPOs under it, a stranger under the same root, a
+// signer whose certificate ran out (valid from 60 to 30 days ago) under the same root, and another
+// root; made once per test process. The root is valid from a year ago to a year ahead.
 struct UpoSigningPki {
   IssuedCertificate root;
   IssuedCertificate signer;
   IssuedCertificate stranger;
+  IssuedCertificate expiredSigner;
   IssuedCertificate otherRoot;
 
   static const UpoSigningPki& Get();
@@ -36,7 +39,20 @@ std::string UpoSignatureTemplate(const X509& shownCertificate,
                                  std::string_view objectId = "Dokument-0a1b2c3d",
                                  std::string_view signatureId = "ID-5f2c9e1a", bool withDeclaration = true);
 
-// Every ds:Signature of `templateXml` signed with `key`; the document as libxml2 writes it.
+// The receipt at the root with an enveloped signature inside it, as a collective UPO comes: one
+// Reference URI="" through the enveloped-signature transform and C14N.
+std::string EnvelopedUpoTemplate(const X509& shownCertificate);
+
+// The sample's enveloping signature with XAdES qualifying properties in a second ds:Object: their
+// SignedProperties (Id "SignedProperties-1") hold `signingTime` as the SigningTime, covered by a
+// second Reference when `referenced`.
+std::string XadesUpoTemplate(const X509& shownCertificate, std::string_view signingTime, bool referenced);
+
+// `when` as an xsd:dateTime in UTC ("2024-03-15T09:42:07Z").
+std::string XsdDateTime(std::time_t when);
+
+// Every ds:Signature of `templateXml`, wherever it sits, signed with `key` in document order; the
+// document as libxml2 writes it.
 std::string SignTemplate(const std::string& templateXml, EVP_PKEY& key);
 
 // A UPO signed with `key`, showing `shownCertificate`: the sample shape of a real one.

@@ -232,7 +232,7 @@ class TestGateway::Impl {
   void Record(std::string bytes, int connection) {
     {
       std::lock_guard lock(mutex_);
-      requests_.push_back({std::move(bytes), connection});
+      requests_.push_back({std::move(bytes), connection, std::chrono::steady_clock::now()});
     }
     changed_.notify_all();
   }

@@ -55,6 +55,7 @@ struct Reaction {
 struct RecordedRequest {
   std::string bytes;  // request line, headers and body exactly as received
   int connection;     // 1 for the first accepted connection, 2 for the next, ...
+  std::chrono::steady_clock::time_point receivedAt;  // when its last byte had come
 };
 
 struct GatewayOptions {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -10,6 +11,7 @@
 #include "app/upo_document/upo_document.h"
 #include "app/upo_signature/upo_signature.h"
 #include "gateway/base/errors.h"
+#include "tests/support/sample_upo.h"
 #include "tests/support/signed_upo.h"
 #include "tests/support/temp_folder.h"
 
@@ -37,14 +39,36 @@ std::string ReplacedLast(std::string text, const std::string& from, const std::s
   return text.replace(at, from.size(), to);
 }
 
-// Two enveloping signatures side by side in one document, each over its own object.
+// Two enveloping signatures: the UPO's, and inside an object it does not sign, another over an
+// attachment that is no receipt.
 std::string TwoSignatures() {
   const Pki& pki = Pki::Get();
-  return testgw::SignTemplate(
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Pakiet>\n" +
-          testgw::UpoSignatureTemplate(*pki.signer.get(), "Dokument-1", "Podpis-1", false) +
-          testgw::UpoSignatureTemplate(*pki.signer.get(), "Dokument-2", "Podpis-2", false) + "</Pakiet>\n",
-      *pki.signer.key);
+  std::string attachment = testgw::UpoSignatureTemplate(*pki.signer.get(), "Dokument-2", "Podpis-2", false);
+  for (std::size_t at = attachment.find("pos:Potwierdzenie"); at != std::string::npos;
+       at = attachment.find("pos:Potwierdzenie", at)) {
+    attachment.replace(at, std::string_view("pos:Potwierdzenie").size(), "pos:Zalacznik");
+  }
+  std::string upo = testgw::UpoSignatureTemplate(*pki.signer.get(), "Dokument-1", "Podpis-1");
+  upo.insert(upo.rfind("</ds:Signature>"), "<ds:Object>" + attachment + "</ds:Object>\n");
+  return testgw::SignTemplate(upo, *pki.signer.key);
+}
+
+// The sample signed by `signer`, with `object` added after its objects, where no reference names it.
+std::string WithUnsignedObject(const testgw::IssuedCertificate& signer, const std::string& object) {
+  std::string upo = testgw::UpoSignatureTemplate(*signer.get());
+  upo.insert(upo.rfind("</ds:Signature>"), object);
+  return testgw::SignTemplate(upo, *signer.key);
+}
+
+// A time within the expired signer's validity, and so within the root's.
+std::string WhileTheExpiredSignerWasValid() {
+  constexpr std::time_t kDaysAgo = 45;
+  constexpr std::time_t kSecondsPerDay = 24 * 60 * 60;
+  return testgw::XsdDateTime(std::time(nullptr) - kDaysAgo * kSecondsPerDay);
+}
+
+std::string Xades(const testgw::IssuedCertificate& signer, const std::string& signingTime, bool referenced) {
+  return testgw::SignTemplate(testgw::XadesUpoTemplate(*signer.get(), signingTime, referenced), *signer.key);
 }
 
 std::string WithoutX509Data(const std::string& upo) {
@@ -83,9 +107,12 @@ TEST_P(UpoSignatureVerdict, IsAsExpected) {
   }
   const SignatureVerdict verdict = UpoSignatureCheck(caFile).Check(row.upo());
   EXPECT_EQ(verdict.valid, row.valid) << verdict.error.value_or("(no error)");
+  EXPECT_EQ(verdict.trusted, row.valid && !caFile.empty());
   EXPECT_EQ(verdict.signer, row.signer);
   if (row.valid) {
     EXPECT_FALSE(verdict.error.has_value()) << *verdict.error;
+    // Every valid row signs the sample's receipt.
+    EXPECT_EQ(verdict.referenceNumber, std::string(testgw::kSampleUpoReferenceNumber));
   } else {
     ASSERT_TRUE(verdict.error.has_value());
     EXPECT_EQ(verdict.error->rfind(row.errorStart, 0), 0u) << *verdict.error;
@@ -94,6 +121,7 @@ TEST_P(UpoSignatureVerdict, IsAsExpected) {
 
 const std::string kDigestOfObject = "the digest of Reference URI=\"#Dokument-0a1b2c3d\" does not match";
 const std::string kValueMismatch = "the SignatureValue does not match the signing certificate's key";
+const std::string kExpired = "the signing certificate is not trusted: certificate has expired";
 
 INSTANTIATE_TEST_SUITE_P(
     Upos, UpoSignatureVerdict,
@@ -151,15 +179,35 @@ INSTANTIATE_TEST_SUITE_P(
         VerdictCase{"TrustedSigner", [] { return Pki::Get().SignedUpo(); }, "root", true, kSignerSubject, ""},
         VerdictCase{"SignerOfAnotherRoot", [] { return Pki::Get().SignedUpo(); }, "other", false,
                     kSignerSubject, "the signing certificate is not trusted: "},
-        VerdictCase{"SignedBeforeTheCertificateWasValid",
+        // The signing time counts only from the XAdES SignedProperties a reference of the signature
+        // covers; any other is signed by nothing, and the check takes the present time instead.
+        VerdictCase{"UnsignedTimeBeforeTheCertificateWasValidIsIgnored",
                     [] {
-                      return Replaced(Pki::Get().SignedUpo(), "</ds:Signature>",
-                                      "<ds:Object><xades:SigningTime xmlns:xades=\"http://uri.etsi.org/01903/"
-                                      "v1.3.2#\">2001-01-01T00:00:00Z</xades:SigningTime></ds:Object>"
-                                      "</ds:Signature>");
+                      return WithUnsignedObject(
+                          Pki::Get().signer,
+                          "<ds:Object><xades:SigningTime xmlns:xades=\"http://uri.etsi.org/"
+                          "01903/v1.3.2#\">2001-01-01T00:00:00Z</xades:SigningTime>"
+                          "</ds:Object>");
                     },
-                    "root", false, kSignerSubject,
-                    "the signing certificate is not trusted: certificate is not yet valid"}),
+                    "root", true, kSignerSubject, ""},
+        VerdictCase{"ExpiredSignerWithAnUnsignedTime",
+                    [] {
+                      return WithUnsignedObject(Pki::Get().expiredSigner,
+                                                "<ds:Object><SigningTime>" + WhileTheExpiredSignerWasValid() +
+                                                    "</SigningTime></ds:Object>");
+                    },
+                    "root", false, kSignerSubject, kExpired},
+        VerdictCase{"ExpiredSignerWithSignedPropertiesNoReferenceCovers",
+                    [] { return Xades(Pki::Get().expiredSigner, WhileTheExpiredSignerWasValid(), false); },
+                    "root", false, kSignerSubject, kExpired},
+        VerdictCase{"ExpiredSignerWithASignedTimeWhileItWasValid",
+                    [] { return Xades(Pki::Get().expiredSigner, WhileTheExpiredSignerWasValid(), true); },
+                    "root", true, kSignerSubject, ""},
+        VerdictCase{"SignedTimeBeforeTheCertificateWasValid",
+                    [] { return Xades(Pki::Get().signer, "2001-01-01T00:00:00Z", true); }, "root", false,
+                    kSignerSubject, "the signing certificate is not trusted: certificate is not yet valid"},
+        VerdictCase{"SignedTimeNotReadable", [] { return Xades(Pki::Get().signer, "yesterday", true); },
+                    "root", false, kSignerSubject, "the SigningTime \"yesterday\" is not readable"}),
     [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace

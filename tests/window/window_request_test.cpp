@@ -158,6 +158,38 @@ TEST_F(RioPressTest, SoapButtonLoadsTheUpoAndItsFailuresReachTheErrorBox) {
   EXPECT_FALSE(Enabled("Button_upo"));
 }
 
+// A hostile gateway's answer nested far past the readers' limit is an ordinary parse error: one error
+// box, and the window goes on to the next request.
+TEST_F(RioPressTest, SoapButtonShowsADeeplyNestedAnswerAsAnErrorAndStaysUsable) {
+  constexpr int kFarPastTheLimit = 300'000;
+  std::string nested;
+  for (int i = 0; i < kFarPastTheLimit; ++i) nested += "<a>";
+  for (int i = 0; i < kFarPastTheLimit; ++i) nested += "</a>";
+  testgw::TestGateway gateway;
+  gateway.Enqueue(testgw::Reaction::Reply(testgw::HttpAnswer(
+      200, "OK", {"Content-Type: text/xml; charset=utf-8", "Connection: close"},
+      "<soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\"><soapenv:Body>" +
+          nested + "</soapenv:Body></soapenv:Envelope>")));
+  gateway.Enqueue(
+      testgw::Reaction::Reply(testgw::RequestUpoHttpAnswer(testgw::SampleUpo(), 200, kReceivedOpis)));
+  MakeWindow(Settings(gateway.Url(), gateway.Url())).show();
+  Child<QLineEdit>("idx").setText(kRefId);
+
+  Click("Button_Soap");
+
+  ASSERT_EQ(errorBoxes_.size(), 1u);
+  EXPECT_NE(errorBoxes_[0].text.find("Excessive depth in document"), std::string::npos)
+      << errorBoxes_[0].text;
+  EXPECT_TRUE(Enabled("Button_Soap"));
+  EXPECT_FALSE(Enabled("Button_upo"));
+
+  Click("Button_Soap");
+
+  EXPECT_EQ(errorBoxes_.size(), 1u);
+  EXPECT_EQ(Status(), "200");
+  EXPECT_TRUE(Enabled("Button_upo"));
+}
+
 // A click the user made while the window was busy waits for the command to end; run inside it, it
 // would start a second command in the middle of the first. The click is queued the way the window
 // system queues one, which needs Qt's platform interface.

@@ -75,7 +75,8 @@ bool RenderReceipt(const pdf::ReceiptContent& content, const PdfRenderInput& inp
 
 // `target`: a file the user named, or a name the program made in a folder.
 template <typename Target>
-PdfNotes WriteReceiptFile(const pdf::ReceiptContent& content, const PdfRenderInput& input, const Target& target) {
+PdfNotes WriteReceiptFile(const pdf::ReceiptContent& content, const PdfRenderInput& input,
+                          const Target& target) {
   PdfNotes notes;
   ReplacingFile file(target);
   if (!RenderReceipt(content, input, file, &notes)) file.RaiseWriteFailure();

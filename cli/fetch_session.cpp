@@ -96,15 +96,21 @@ FetchResult FetchSession::Fetch(const std::string& refId) {
       result.saveError = error.what();
     }
   }
-  // The bytes "Save UPO" writes: the ones checked, and the ones whose hash the printout shows.
-  const std::string fileBytes = result.upoReceived ? form_.XMLDocument1().FileBytes() : std::string();
-  if (result.upoReceived) result.otherRefId = OtherReferenceNumber(fileBytes, refId);
+  const std::optional<std::string> pdfTarget = pdfOutput_.TargetFor(refId);
+  // The bytes "Save UPO" writes: the ones checked, and the ones whose hash the printout shows. A
+  // copy of a UPO's size, so made only for those; the receipt's number is read from the
+  // document's own text otherwise.
+  const bool fileBytesNeeded = result.upoReceived && (signatureCheck_ || pdfTarget);
+  const std::string fileBytes = fileBytesNeeded ? form_.XMLDocument1().FileBytes() : std::string();
+  if (result.upoReceived) {
+    result.otherRefId = OtherReferenceNumber(
+        fileBytesNeeded ? std::string_view(fileBytes) : form_.XMLDocument1().XML(), refId);
+  }
   if (signatureCheck_) {
     result.signatureChecked = true;
     if (result.upoReceived)
       result.signature = ForAskedNumber(CheckSignature(*signatureCheck_, fileBytes), refId);
   }
-  const std::optional<std::string> pdfTarget = pdfOutput_.TargetFor(refId);
   result.pdfAsked = pdfTarget.has_value();
   if (result.upoReceived && pdfTarget) {
     try {

@@ -134,9 +134,11 @@ class Composer {
  private:
   // An item made and laid out for drawing. An item cut over pages alternates with the header
   // repeated above it, so the last two are kept.
+  // No member initialisers: clang cannot tell a nested class with them default-constructible
+  // inside its enclosing class, and optional::emplace asks. Emplaced, it starts as zeros.
   struct Prepared {
-    std::size_t index = 0;
-    bool firstEntryOnPage = false;
+    std::size_t index;
+    bool firstEntryOnPage;
     PrintedItem item;
     Layouts layouts;
   };

@@ -361,7 +361,7 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenUpo{"AttributesInOneElementPastWhatAPrintoutTakes", AttributesOnOneElement(20'001),
                   "the UPO is too large to print: more than 20000 attributes in one element"},
         BrokenUpo{"NestedTenThousandDeep", Nested(10'000),
-                  "the UPO is too large to print: more than 256 levels of elements inside one another"},
+                  "the UPO cannot be read: Excessive depth in document: more than 256 nested elements"},
         BrokenUpo{"EntriesEachWithElementsOfTheirOwn", EntriesWithNamesOfTheirOwn(2'500),
                   "the UPO cannot be printed: its Dokument entries hold too many different elements"}),
     [](const auto& entry) { return std::string(entry.param.name); });

@@ -17,12 +17,12 @@
 namespace archive {
 
 struct ListFilter {
-  std::optional<std::string> nip;   // any entry of the filing's UPO has this NIP
-  std::optional<std::string> form;  // any entry's form code begins with this
-  std::optional<std::string> year;
-  std::optional<std::string> from;  // YYYY-MM-DD: the day the gateway received the filing (while
-  std::optional<std::string> to;    // no UPO is held, the day of the last ask), both ends included
-  std::optional<FilingStatus> status;
+  std::optional<std::string> nip{};   // any entry of the filing's UPO has this NIP
+  std::optional<std::string> form{};  // any entry's form code begins with this
+  std::optional<std::string> year{};
+  std::optional<std::string> from{};  // YYYY-MM-DD: the day the gateway received the filing (while
+  std::optional<std::string> to{};    // no UPO is held, the day of the last ask), both ends included
+  std::optional<FilingStatus> status{};
 };
 
 struct FilingSummary {

@@ -13,8 +13,8 @@
 namespace archive {
 
 struct PurgeRule {
-  std::optional<int> beforeYear;   // filings received (without a UPO: last asked) before 1 January
-  std::optional<std::string> nip;  // filings whose receipt names this NIP; a collective UPO goes whole
+  std::optional<int> beforeYear{};   // filings received (without a UPO: last asked) before 1 January
+  std::optional<std::string> nip{};  // filings whose receipt names this NIP; a collective UPO goes whole
 };
 
 class Upkeep {

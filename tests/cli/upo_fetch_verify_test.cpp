@@ -220,13 +220,13 @@ TEST_P(UpoFetchAskedNumber, UpoForAnotherNumberIsToldAndIsNoValidProof) {
   std::vector<std::string> args = row.options;
   args.insert(args.end(), {"--out", (dir / "upo.xml").string(), row.refId});
   auto forPeople = Fetch(args);
-  EXPECT_EQ(forPeople.exitCode, row.exitCode);
+  EXPECT_EQ(forPeople.exitCode, row.exitCode) << forPeople.out << forPeople.err;
   EXPECT_EQ(forPeople.err, row.err);
   EXPECT_EQ(ReadFile(dir / "upo.xml"), upo);
 
   args.insert(args.begin(), "--json");
   auto json = Fetch(args);
-  EXPECT_EQ(json.exitCode, row.exitCode);
+  EXPECT_EQ(json.exitCode, row.exitCode) << json.out << json.err;
   const auto line = JsonLines(json.out).at(0);
   if (row.refId == kNumber) {
     EXPECT_FALSE(line.contains("refIdMatches")) << line;

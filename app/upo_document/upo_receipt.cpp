@@ -15,9 +15,9 @@ constexpr std::string_view kXmlWhitespace = " \t\r\n";
 // A saved file is bytes in the encoding its declaration names.
 constexpr gate::xml::ParseOptions kFileParseOptions{.keepBlankText = true, .textIsUtf8 = false};
 
-std::string_view Chars(const xmlChar* text) { return text != nullptr ? gate::xml::Chars(text) : ""; }
+using gate::xml::TextOf;
 
-bool IsNamed(const xmlNode& element, std::string_view name) { return Chars(element.name) == name; }
+bool IsNamed(const xmlNode& element, std::string_view name) { return TextOf(element.name) == name; }
 
 std::string Trimmed(std::string_view text) {
   const std::size_t first = text.find_first_not_of(kXmlWhitespace);
@@ -43,7 +43,7 @@ void OnStart(void* ctx, const xmlChar* localName, const xmlChar*, const xmlChar*
              int, const xmlChar**) {
   NumberReading& reading = ReadingOf(ctx);
   ++reading.depth;
-  const std::string_view name = Chars(localName);
+  const std::string_view name = TextOf(localName);
   if (reading.numberDepth == 0 && name == kReferenceNumberElement && !reading.openReceipts.empty() &&
       reading.openReceipts.back() == reading.depth - 1) {
     reading.numberDepth = reading.depth;
@@ -103,7 +103,7 @@ std::optional<std::string> ReferenceNumberOf(const xmlNode& receipt) {
     if (child->type != XML_ELEMENT_NODE || !IsNamed(*child, kReferenceNumberElement)) continue;
     std::string text;
     for (const xmlNode* part = child->children; part != nullptr; part = part->next) {
-      if (part->type == XML_TEXT_NODE || part->type == XML_CDATA_SECTION_NODE) text += Chars(part->content);
+      if (part->type == XML_TEXT_NODE || part->type == XML_CDATA_SECTION_NODE) text += TextOf(part->content);
     }
     return Trimmed(text);
   }

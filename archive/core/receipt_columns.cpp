@@ -17,9 +17,7 @@ constexpr std::string_view kXmlWhitespace = " \t\r\n";
 // A saved file's bytes: the encoding comes from a byte order mark or the declaration.
 constexpr gate::xml::ParseOptions kFileParseOptions{.keepBlankText = false, .textIsUtf8 = false};
 
-std::string_view Chars(const xmlChar* text) {
-  return text != nullptr ? std::string_view(reinterpret_cast<const char*>(text)) : std::string_view();
-}
+using gate::xml::TextOf;
 
 bool IsElement(const xmlNode* node) { return node != nullptr && node->type == XML_ELEMENT_NODE; }
 
@@ -27,7 +25,7 @@ bool IsElement(const xmlNode* node) { return node != nullptr && node->type == XM
 std::optional<std::string> OwnText(const xmlNode& element) {
   std::string text;
   for (const xmlNode* child = element.children; child != nullptr; child = child->next) {
-    if (child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE) text += Chars(child->content);
+    if (child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE) text += TextOf(child->content);
   }
   const std::size_t first = text.find_first_not_of(kXmlWhitespace);
   if (first == std::string::npos) return std::nullopt;
@@ -37,10 +35,10 @@ std::optional<std::string> OwnText(const xmlNode& element) {
 
 std::optional<std::string> AttributeText(const xmlNode& element, std::string_view name) {
   for (const xmlAttr* attribute = element.properties; attribute != nullptr; attribute = attribute->next) {
-    if (Chars(attribute->name) != name) continue;
+    if (TextOf(attribute->name) != name) continue;
     std::string value;
     for (const xmlNode* child = attribute->children; child != nullptr; child = child->next) {
-      value += Chars(child->content);
+      value += TextOf(child->content);
     }
     return value;
   }
@@ -70,7 +68,7 @@ void ReadDocumentItems(const xmlNode& parent, ReceiptDocument& document) {
   for (const xmlNode* child = parent.children; child != nullptr; child = child->next) {
     if (!IsElement(child)) continue;
     for (const NamedField& named : kDocumentFields) {
-      if (Chars(child->name) != named.element || document.*named.field) continue;
+      if (TextOf(child->name) != named.element || document.*named.field) continue;
       document.*named.field = OwnText(*child);
       if (named.field == &ReceiptDocument::form)
         document.systemCode = AttributeText(*child, kSystemCodeAttribute);
@@ -93,7 +91,7 @@ ReceiptColumns ReadReceiptColumns(std::string_view upoFileBytes) {
   ReceiptColumns columns;
   for (const xmlNode* child = receipt->children; child != nullptr; child = child->next) {
     if (!IsElement(child)) continue;
-    const std::string_view name = Chars(child->name);
+    const std::string_view name = TextOf(child->name);
     if (name == "NumerReferencyjny" && !columns.refId) columns.refId = OwnText(*child);
     if (name == "NazwaPodmiotuPrzyjmujacego" && !columns.receivingEntity)
       columns.receivingEntity = OwnText(*child);

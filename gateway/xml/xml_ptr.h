@@ -7,6 +7,7 @@
 #include <libxml/xmlsave.h>
 
 #include <memory>
+#include <string_view>
 
 namespace gate::xml {
 
@@ -44,5 +45,9 @@ using OutputBufferPtr = std::unique_ptr<xmlOutputBuffer, OutputBufferDeleter>;
 
 inline const char* Chars(const xmlChar* text) { return reinterpret_cast<const char*>(text); }
 inline const xmlChar* XmlChars(const char* text) { return reinterpret_cast<const xmlChar*>(text); }
+// A name or text libxml2 may leave null (an element without a namespace, a node without content).
+inline std::string_view TextOf(const xmlChar* text) {
+  return text != nullptr ? Chars(text) : std::string_view();
+}
 
 }  // namespace gate::xml

@@ -16,6 +16,7 @@
 #include "archive/core/archive.h"
 #include "archive/core/catalogue.h"
 #include "archive/core/recorder.h"
+#include "archive/core/recording_queue.h"
 #include "cli/archive_module.h"
 #include "tests/archive/ask_records.h"
 #include "tests/archive/receipt_samples.h"
@@ -63,18 +64,26 @@ std::string ClientUpo(int number) {
   return upo;
 }
 
-// The same batch of 200 asks on the soap road, each UPO new, recorded into an archive or not.
-void SoapBatch(benchmark::State& state, bool recorded) {
+enum class Recording {
+  None,
+  EachAskCommittedInTurn,  // the asking waits for each commit
+  Queued,                  // upo-fetch's way: a writer commits while the next asks run
+};
+
+// The same batch of 200 asks on the soap road, each UPO new, recorded into an archive or not. A
+// recorded batch ends once its last ask is committed.
+void SoapBatch(benchmark::State& state, Recording recording) {
   testgw::TestGateway gateway;
   app::HeadlessControls controls;
   app::UpoForm form(controls, testgw::LocalGatewaySettings(gateway.Url()));
   testgw::TempFolder temp("archive-bench");
   std::unique_ptr<archive::Archive> archive;
   std::unique_ptr<archive::Recorder> recorder;
-  if (recorded) {
-    archive = OpenThroughModule(temp / "archive.sqlite");
+  std::unique_ptr<archive::RecordingQueue> queue;
+  if (recording != Recording::None) archive = OpenThroughModule(temp / "archive.sqlite");
+  if (recording == Recording::EachAskCommittedInTurn)
     recorder = std::make_unique<archive::Recorder>(*archive);
-  }
+  if (recording == Recording::Queued) queue = std::make_unique<archive::RecordingQueue>(*archive);
   std::size_t upos = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -93,13 +102,18 @@ void SoapBatch(benchmark::State& state, bool recorded) {
       controls.SetIdxText(refId);
       app::RequestUpoSoap(form);
       if (!controls.UpoReceived()) state.SkipWithError("no UPO");
+      if (recording == Recording::None) continue;
+      std::string bytes = form.XMLDocument1().FileBytes();
+      archive::AskRecord ask = archivetest::AskWithUpo(refId, bytes);
+      ask.statusOpis = controls.StatusOpisText();
       if (recorder) {
-        const std::string bytes = form.XMLDocument1().FileBytes();
-        archive::AskRecord ask = archivetest::AskWithUpo(refId, bytes);
-        ask.statusOpis = controls.StatusOpisText();
         recorder->Record(ask);
+      } else {
+        queue->Submit(std::move(ask), std::move(bytes));
+        benchmark::DoNotOptimize(queue->TakeFinished());
       }
     }
+    if (queue) benchmark::DoNotOptimize(queue->WaitForAll());
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kBatch);
   state.counters["per_request_us"] =
@@ -107,10 +121,46 @@ void SoapBatch(benchmark::State& state, bool recorded) {
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void BM_SoapBatchWithoutArchive(benchmark::State& state) { SoapBatch(state, false); }
-void BM_SoapBatchRecorded(benchmark::State& state) { SoapBatch(state, true); }
+void BM_SoapBatchWithoutArchive(benchmark::State& state) { SoapBatch(state, Recording::None); }
+void BM_SoapBatchRecordedEachInTurn(benchmark::State& state) {
+  SoapBatch(state, Recording::EachAskCommittedInTurn);
+}
+void BM_SoapBatchRecorded(benchmark::State& state) { SoapBatch(state, Recording::Queued); }
 BENCHMARK(BM_SoapBatchWithoutArchive)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_SoapBatchRecordedEachInTurn)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(BM_SoapBatchRecorded)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+
+// Recording alone, without the asking: 200 asks with 3 KB UPOs, each committed in turn or in one
+// group, so that a change in what recording costs shows apart from the network's noise.
+void RecordAsks(benchmark::State& state, bool grouped) {
+  testgw::TempFolder temp("archive-bench-record");
+  const auto archive = OpenThroughModule(temp / "archive.sqlite");
+  archive::Recorder recorder(*archive);
+  std::size_t upos = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<std::string> bytes;
+    std::vector<archive::AskRecord> asks;
+    for (int i = 0; i < kBatch; ++i) bytes.push_back(DistinctSampleUpo(++upos));
+    for (int i = 0; i < kBatch; ++i)
+      asks.push_back(archivetest::AskWithUpo("REF-" + std::to_string(upos - i), bytes[i]));
+    std::vector<const archive::AskRecord*> group;
+    for (const archive::AskRecord& ask : asks) group.push_back(&ask);
+    state.ResumeTiming();
+    if (grouped) {
+      benchmark::DoNotOptimize(recorder.RecordGroup(group));
+    } else {
+      for (const archive::AskRecord& ask : asks) benchmark::DoNotOptimize(recorder.Record(ask));
+    }
+  }
+  state.counters["per_ask_us"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * kBatch,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+void BM_RecordAsksEachInTurn(benchmark::State& state) { RecordAsks(state, false); }
+void BM_RecordAsksGrouped(benchmark::State& state) { RecordAsks(state, true); }
+BENCHMARK(BM_RecordAsksEachInTurn)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RecordAsksGrouped)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // 100,000 UPOs of 3 KB, one client each, made once for the process.
 struct FilledArchive {

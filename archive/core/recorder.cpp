@@ -9,7 +9,6 @@
 #include "archive/core/stored_bytes.h"
 
 namespace archive {
-namespace {
 
 // A UPO whose receipt cannot be read is still kept, as its bytes alone.
 struct ReadUpo {
@@ -17,6 +16,13 @@ struct ReadUpo {
   std::string deflated;
   std::optional<ReceiptColumns> columns;
 };
+
+namespace {
+
+// Each ask of a group in a savepoint of its own, so that one that fails takes only itself back.
+constexpr std::string_view kBeginAsk = "SAVEPOINT recorded_ask";
+constexpr std::string_view kKeepAsk = "RELEASE SAVEPOINT recorded_ask";
+constexpr std::string_view kDropAsk = "ROLLBACK TO SAVEPOINT recorded_ask; RELEASE SAVEPOINT recorded_ask";
 
 ReadUpo Read(std::string_view bytes, Deflater& deflater) {
   ReadUpo upo{app::Sha256Hex(bytes), deflater.Deflate(bytes), std::nullopt};
@@ -117,47 +123,78 @@ RecordedAsk Recorder::Record(const AskRecord& ask) {
   // Read before the transaction begins, so that other writers wait for as little as can be.
   std::optional<ReadUpo> upo;
   if (ask.upoFileBytes) upo = Read(*ask.upoFileBytes, statements_->deflater);
-  const std::int64_t askedAt = ToMillis(ask.askedAt);
-  const std::string askedDay = DayOf(askedAt);
-  Statements& s = *statements_;
   Connection& db = archive_.Db();
-
   db.BeginWrite();
   try {
-    std::optional<std::int64_t> upoId;
-    if (upo) {
-      bool added = false;
-      upoId = s.StoreUpo(*ask.upoFileBytes, *upo, added);
-      if (ask.signature) {
-        const SignatureRecord& signature = *ask.signature;
-        Bound(*s.setSignature, signature.valid ? 1 : 0, signature.signer, signature.error,
-              signature.trustChecked ? 1 : 0, *upoId)
-            .Step();
-      }
-    }
-    const std::int64_t filingId = s.FilingId(ask.gateway, ask.refId, askedAt, askedDay);
-    Bound(*s.holdsUpo, filingId).Step();
-    const bool heldBefore = s.holdsUpo->Integer(0) > 0;
-    s.holdsUpo->Reset();
-    const FilingStatus status = StatusAfterAsk(heldBefore || upoId, ask.status, ask.worthAskingAgain);
-    std::optional<std::string> filedOn;
-    if (upo && upo->columns) filedOn = ReceiptDay(*upo->columns);
-    if (!filedOn && !heldBefore) filedOn = askedDay;
-    Bound(*s.askedFiling, StatusWord(status), ask.road, ask.language, askedAt, ask.status, ask.statusOpis,
-          askedAt, filedOn, filingId)
-        .Step();
-    if (upoId) Bound(*s.linkUpo, filingId, *upoId, ask.language, askedAt).Step();
-    std::optional<std::int64_t> retryAfter;
-    if (ask.retryAfter) retryAfter = ask.retryAfter->count();
-    Bound(*s.insertAsk, filingId, askedAt, ask.road, ask.language, ask.status, ask.statusOpis, ask.failure,
-          ask.worthAskingAgain ? 1 : 0, retryAfter, upoId)
-        .Step();
+    const RecordedAsk recorded = Write(ask, upo ? &*upo : nullptr);
     db.Commit();
-    return RecordedAsk{status, upo ? std::optional<std::string>(upo->sha256) : std::nullopt};
+    return recorded;
   } catch (...) {
     db.Rollback();
     throw;
   }
+}
+
+std::vector<GroupedAsk> Recorder::RecordGroup(std::span<const AskRecord* const> asks) {
+  std::vector<std::optional<ReadUpo>> upos(asks.size());
+  for (std::size_t i = 0; i < asks.size(); ++i) {
+    if (asks[i]->upoFileBytes) upos[i] = Read(*asks[i]->upoFileBytes, statements_->deflater);
+  }
+  std::vector<GroupedAsk> outcomes(asks.size());
+  Connection& db = archive_.Db();
+  db.BeginWrite();
+  try {
+    for (std::size_t i = 0; i < asks.size(); ++i) {
+      db.Execute(kBeginAsk);
+      try {
+        outcomes[i].recorded = Write(*asks[i], upos[i] ? &*upos[i] : nullptr);
+        db.Execute(kKeepAsk);
+      } catch (const ArchiveError& error) {
+        outcomes[i].failure = error;
+        db.Execute(kDropAsk);
+      }
+    }
+    db.Commit();
+    return outcomes;
+  } catch (...) {
+    db.Rollback();
+    throw;
+  }
+}
+
+RecordedAsk Recorder::Write(const AskRecord& ask, const ReadUpo* upo) {
+  const std::int64_t askedAt = ToMillis(ask.askedAt);
+  const std::string askedDay = DayOf(askedAt);
+  Statements& s = *statements_;
+  std::optional<std::int64_t> upoId;
+  if (upo) {
+    bool added = false;
+    upoId = s.StoreUpo(*ask.upoFileBytes, *upo, added);
+    if (ask.signature) {
+      const SignatureRecord& signature = *ask.signature;
+      Bound(*s.setSignature, signature.valid ? 1 : 0, signature.signer, signature.error,
+            signature.trustChecked ? 1 : 0, *upoId)
+          .Step();
+    }
+  }
+  const std::int64_t filingId = s.FilingId(ask.gateway, ask.refId, askedAt, askedDay);
+  Bound(*s.holdsUpo, filingId).Step();
+  const bool heldBefore = s.holdsUpo->Integer(0) > 0;
+  s.holdsUpo->Reset();
+  const FilingStatus status = StatusAfterAsk(heldBefore || upoId, ask.status, ask.worthAskingAgain);
+  std::optional<std::string> filedOn;
+  if (upo && upo->columns) filedOn = ReceiptDay(*upo->columns);
+  if (!filedOn && !heldBefore) filedOn = askedDay;
+  Bound(*s.askedFiling, StatusWord(status), ask.road, ask.language, askedAt, ask.status, ask.statusOpis,
+        askedAt, filedOn, filingId)
+      .Step();
+  if (upoId) Bound(*s.linkUpo, filingId, *upoId, ask.language, askedAt).Step();
+  std::optional<std::int64_t> retryAfter;
+  if (ask.retryAfter) retryAfter = ask.retryAfter->count();
+  Bound(*s.insertAsk, filingId, askedAt, ask.road, ask.language, ask.status, ask.statusOpis, ask.failure,
+        ask.worthAskingAgain ? 1 : 0, retryAfter, upoId)
+      .Step();
+  return RecordedAsk{status, upo ? std::optional<std::string>(upo->sha256) : std::nullopt};
 }
 
 ImportedUpo Recorder::Import(std::string_view upoFileBytes, std::chrono::system_clock::time_point now) {

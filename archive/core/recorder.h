@@ -5,10 +5,13 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "archive/core/archive.h"
+#include "archive/core/archive_error.h"
 #include "archive/core/ask_record.h"
 #include "archive/core/status_words.h"
 
@@ -20,6 +23,14 @@ inline constexpr std::string_view kUnknownGateway = "unknown";
 struct RecordedAsk {
   FilingStatus status = FilingStatus::Failed;
   std::optional<std::string> sha256;  // of the UPO this ask brought
+};
+
+struct ReadUpo;
+
+// What recording one ask of a group came to: what it recorded, or why nothing of it was kept.
+struct GroupedAsk {
+  std::optional<RecordedAsk> recorded;
+  std::optional<ArchiveError> failure;
 };
 
 enum class ImportOutcome { Added, AlreadyArchived };
@@ -37,6 +48,11 @@ class Recorder {
   // Records one ask, with its UPO and what the UPO says, in one transaction, committed before it
   // returns. Raises ArchiveError, and then nothing of it is kept.
   RecordedAsk Record(const AskRecord& ask);
+  // Records asks in one transaction, each whole or not at all: one that fails leaves nothing of
+  // itself and the others go on. One commit for many asks is what keeps a batch's recording cheap.
+  // Gives each ask's outcome, in order. Raises ArchiveError when the transaction cannot begin or
+  // commit, and then none of them is kept.
+  std::vector<GroupedAsk> RecordGroup(std::span<const AskRecord* const> asks);
 
   // Adds a saved UPO file to the open import transaction (begun when none is open): the filing of
   // the reference number its receipt names, on gateway "unknown". A file whose bytes are archived
@@ -48,6 +64,8 @@ class Recorder {
 
  private:
   struct Statements;
+  // Writes one ask, its UPO already read, into the open transaction.
+  RecordedAsk Write(const AskRecord& ask, const ReadUpo* upo);
   Archive& archive_;
   std::unique_ptr<Statements> statements_;
   bool importOpen_ = false;

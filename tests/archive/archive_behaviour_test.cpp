@@ -11,6 +11,7 @@
 #include "archive/core/archive_error.h"
 #include "archive/core/catalogue.h"
 #include "archive/core/recorder.h"
+#include "archive/core/recording_queue.h"
 #include "archive/core/upkeep.h"
 #include "tests/archive/archive_backends.h"
 #include "tests/archive/ask_records.h"
@@ -312,6 +313,40 @@ TEST_P(ArchiveBehaviour, RecordsTheSignatureFoundLater) {
   ASSERT_TRUE(signature.has_value());
   EXPECT_FALSE(signature->valid);
   EXPECT_EQ(signature->error, "digest differs");
+}
+
+TEST_P(ArchiveBehaviour, QueuedAsksAreFinishedInOrderOnceCommittedInGroups) {
+  constexpr int kAsks = 40;
+  // Small limits, so that the asking waits for the writer and groups of several asks form.
+  const archive::RecordingQueueLimits limits{
+      .waitingAsks = 8, .waitingBytes = 1U << 20, .asksPerTransaction = 5};
+  std::vector<archive::RecordingQueue::Finished> finished;
+  {
+    archive::RecordingQueue queue(*archive_, limits);
+    for (int i = 0; i < kAsks; ++i) {
+      const std::string refId = "Q-" + std::to_string(i);
+      if (i % 3 == 0) {
+        queue.Submit(AskWithoutUpo(refId, "301"), std::nullopt);
+      } else {
+        // The record takes the bytes: none of the caller's must outlive the call.
+        queue.Submit(AskWithUpo(refId, {}), ReceiptWith(refId));
+      }
+      for (auto& done : queue.TakeFinished()) finished.push_back(std::move(done));
+    }
+    for (auto& done : queue.WaitForAll()) finished.push_back(std::move(done));
+  }
+  ASSERT_EQ(finished.size(), static_cast<std::size_t>(kAsks));
+  for (int i = 0; i < kAsks; ++i) {
+    const archive::RecordingQueue::Finished& done = finished[static_cast<std::size_t>(i)];
+    EXPECT_EQ(done.ticket, static_cast<std::uint64_t>(i + 1));
+    ASSERT_TRUE(done.outcome.recorded) << i << ": " << done.outcome.failure->what();
+    EXPECT_EQ(done.outcome.recorded->status, i % 3 == 0 ? FilingStatus::Pending : FilingStatus::Received)
+        << i;
+    EXPECT_EQ(done.outcome.recorded->sha256.has_value(), i % 3 != 0) << i;
+  }
+  EXPECT_EQ(List().size(), static_cast<std::size_t>(kAsks));
+  EXPECT_EQ(List({.status = FilingStatus::Received}).size(),
+            static_cast<std::size_t>(kAsks - (kAsks + 2) / 3));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ArchiveBehaviour, testing::ValuesIn(Backends()),

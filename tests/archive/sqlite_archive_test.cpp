@@ -17,6 +17,7 @@
 #include "archive/core/archive_error.h"
 #include "archive/core/catalogue.h"
 #include "archive/core/recorder.h"
+#include "archive/core/recording_queue.h"
 #include "archive/core/schema_steps.h"
 #include "archive/core/upkeep.h"
 #include "archive/sqlite/network_file_system.h"
@@ -296,6 +297,30 @@ TEST_F(SqliteArchive, TwoWritersAtOnceLoseNothing) {
   EXPECT_EQ(filings.size(), 2u * kAsksEach + 1);
   EXPECT_EQ(archive::Catalogue(*opened).FindUpos("SHARED", {}, {}).size(), 1u);
   EXPECT_TRUE(archive::Upkeep(*opened).IntegrityProblems().empty());
+}
+
+TEST_F(SqliteArchive, AnAskThatFailsInAGroupTakesOnlyItselfBack) {
+  { OpenArchive(file); }
+  // Refused once its filing and UPO rows are in: what is taken back is a part-written ask.
+  RunSql(file,
+         "CREATE TRIGGER refuse_ask BEFORE INSERT ON ask WHEN NEW.road = 'refused' "
+         "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END;");
+  const auto opened = OpenArchive(file, OpenMode::MustExist);
+  const std::string upos[] = {ReceiptWith("G-1"), ReceiptWith("G-2"), ReceiptWith("G-3")};
+  archive::AskRecord asks[] = {AskWithUpo("G-1", upos[0]), AskWithUpo("G-2", upos[1]),
+                               AskWithUpo("G-3", upos[2])};
+  asks[1].road = "refused";
+  const archive::AskRecord* group[] = {&asks[0], &asks[1], &asks[2]};
+  const std::vector<archive::GroupedAsk> outcomes = archive::Recorder(*opened).RecordGroup(group);
+  ASSERT_EQ(outcomes.size(), 3u);
+  EXPECT_TRUE(outcomes[0].recorded && outcomes[2].recorded);
+  ASSERT_TRUE(outcomes[1].failure);
+  EXPECT_NE(std::string(outcomes[1].failure->what()).find("refused by the test"), std::string::npos);
+  std::vector<std::string> refIds;
+  for (const archive::FilingSummary& filing : ListAll(*opened)) refIds.push_back(filing.refId);
+  EXPECT_EQ(refIds.size(), 2u);
+  EXPECT_EQ(std::count(refIds.begin(), refIds.end(), "G-2"), 0);
+  EXPECT_TRUE(archive::Catalogue(*opened).FindUpos("G-2", {}, {}).empty());
 }
 
 TEST_F(SqliteArchive, AWriterKilledAnyMomentLeavesWhatItCommittedWhole) {

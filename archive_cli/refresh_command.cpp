@@ -9,6 +9,7 @@
 #include "cli/fetch_archiving.h"
 #include "cli/fetch_run.h"
 #include "cli/fetch_session.h"
+#include "cli/interrupt.h"
 #include "gateway/base/shown_text.h"
 #include "gateway/contract/gate_service.h"
 
@@ -57,6 +58,8 @@ int RefreshPending(archive::Archive& archive, const ArchiveCommand& command, std
     groups[{filing.road, filing.gateway, filing.language}].push_back(filing.refId);
   }
   gate::RegisterGateService();
+  // Ctrl-C ends the waiting between asks; what was asked is recorded and reported first.
+  if (command.wait) cli::CatchInterrupt();
   bool recordFailed = false;
   std::size_t asked = 0;
   for (const auto& [askedAs, refIds] : groups) {
@@ -64,7 +67,7 @@ int RefreshPending(archive::Archive& archive, const ArchiveCommand& command, std
     if (!options) continue;
     cli::FetchSession session(*options, nullptr);
     cli::FetchArchiving archiving(archive, *options, err);
-    cli::SystemRunClock clock([] { return false; });
+    cli::SystemRunClock clock(&cli::Interrupted);
     const cli::WaitSchedule schedule(options->interval, cli::SystemUnitRandom());
     cli::ProgressLine progress(err, false);
     // The same asking and waiting rules as upo-fetch's, each ask recorded before it is reported.
@@ -72,8 +75,8 @@ int RefreshPending(archive::Archive& archive, const ArchiveCommand& command, std
         .fetch =
             [&](const std::string& refId) {
               cli::FetchResult result = session.Fetch(refId);
-              archiving.Record(result, result.upoReceived ? session.UpoFileBytes() : std::string());
-              recordFailed = recordFailed || result.archiveError.has_value();
+              archiving.Submit(result,
+                               result.upoReceived ? std::optional(session.UpoFileBytes()) : std::nullopt);
               return result;
             },
         .report =
@@ -82,12 +85,19 @@ int RefreshPending(archive::Archive& archive, const ArchiveCommand& command, std
               out << gate::EscapedControls(result.refId) << '\t' << gate::ShownText(result.status) << '\t'
                   << gate::ShownText(result.statusOpis) << '\n';
             },
-        .interrupted = [] { return false; },
+        .settle = [&](cli::FetchResult& result, bool wait) { return archiving.Settle(result, wait); },
+        .interrupted = &cli::Interrupted,
         .clock = clock,
         .schedule = schedule,
         .progress = progress,
     };
-    cli::RunFetches(refIds, cli::RunSetup{.road = options->road, .wait = options->wait}, parts);
+    const int runExit =
+        cli::RunFetches(refIds, cli::RunSetup{.road = options->road, .wait = options->wait}, parts);
+    recordFailed = recordFailed || archiving.AnyFailed();
+    if (runExit == cli::kExitInterrupted) {
+      err << kToolName << ": interrupted after " << asked << " pending filings\n";
+      return kExitFailed;
+    }
   }
   err << kToolName << ": asked again for " << asked << " pending filings\n";
   return recordFailed ? kExitFailed : kExitDone;

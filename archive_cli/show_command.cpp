@@ -4,6 +4,7 @@
 #include "archive_cli/archive_commands.h"
 #include "archive_cli/archive_tool_name.h"
 #include "cli/pdf_module.h"
+#include "cli/pdf_output.h"
 #include "gateway/base/shown_text.h"
 
 namespace archivecli {
@@ -45,7 +46,8 @@ int WriteUpoPdf(archive::Archive& archive, const ArchiveCommand& command, std::o
   const std::optional<archive::StoredUpo> upo = ChosenUpo(archive, command, err);
   if (!upo) return kExitFailed;
   try {
-    cli::PdfModule().Write(upo->bytes, std::nullopt, command.out);
+    cli::ReportPdfCut(kToolName, gate::EscapedControls(command.refIds.front()),
+                      cli::PdfModule().Write(upo->bytes, std::nullopt, command.out), err);
   } catch (const std::exception& error) {
     err << kToolName << ": " << gate::EscapedControls(command.refIds.front())
         << ": cannot write the PDF: " << gate::EscapedControls(error.what()) << '\n';

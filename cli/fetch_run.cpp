@@ -41,6 +41,7 @@ class Run {
       const Clock::time_point now = parts_.clock.Now();
       if (entries_[*next].nextAsk > now) {
         const auto left = entries_[*next].nextAsk - now;
+        ReportReady();
         parts_.progress.Show(Current(std::chrono::ceil<std::chrono::milliseconds>(left)));
         parts_.clock.Sleep(std::min<Clock::duration>(left, kProgressTick));
         continue;
@@ -49,6 +50,7 @@ class Run {
     }
     const bool interrupted = parts_.interrupted();
     if (interrupted) GiveUpTheRest();
+    ReportReady(Settling::Wait);
     parts_.progress.Clear();
     if (interrupted) return kExitInterrupted;
     const bool allReceived = std::all_of(entries_.begin(), entries_.end(),
@@ -63,6 +65,9 @@ class Run {
     FetchResult result = parts_.fetch(refIds_[index]);
     // An ask that Ctrl-C ended before its answer tells nothing new: the last state stands.
     if (result.retry.stopped && parts_.interrupted()) return;
+    // An earlier ask of the same number is settled before its result gives way, so that a failure
+    // to record it is counted.
+    if (parts_.settle) parts_.settle(entry.last, true);
     entry.last = std::move(result);
     const Clock::time_point now = parts_.clock.Now();
     const bool askAgain =
@@ -96,8 +101,11 @@ class Run {
     return next;
   }
 
-  void ReportReady() {
+  enum class Settling { DoNotWait, Wait };
+
+  void ReportReady(Settling settling = Settling::DoNotWait) {
     while (reported_ < entries_.size() && entries_[reported_].state == State::Final) {
+      if (parts_.settle && !parts_.settle(entries_[reported_].last, settling == Settling::Wait)) return;
       parts_.progress.Clear();
       parts_.report(entries_[reported_].last);
       // The memo, the UPO's text, is not read again once reported; a batch keeps no UPO it is done with.

@@ -42,6 +42,9 @@ class SystemRunClock final : public RunClock {
 struct RunParts {
   std::function<FetchResult(const std::string&)> fetch;
   std::function<void(const FetchResult&)> report;
+  // Whether a result's recording is done, so that it may be reported; with the flag, waits for it.
+  // None: nothing is recorded.
+  std::function<bool(FetchResult&, bool)> settle;
   std::function<bool()> interrupted;
   RunClock& clock;
   const WaitSchedule& schedule;

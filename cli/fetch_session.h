@@ -2,6 +2,7 @@
 // One run of upo-fetch: one console window for the whole run (as the window lives across
 // presses), one command a reference number.
 
+#include <cstdint>
 #include <iosfwd>
 #include <map>
 #include <optional>
@@ -43,6 +44,7 @@ struct FetchResult {
   std::size_t pdfValuesCut = 0;  // values too long to print whole
   std::optional<bool> archived;  // only when the run records into an archive
   std::optional<std::string> archiveError;
+  std::uint64_t archiveTicket = 0;  // while its recording is under way
 };
 
 // A UPO came, was saved where asked, (with --verify) its signature holds and signs a receipt for the

@@ -32,7 +32,7 @@ std::size_t PdfOutput::Write(std::string_view upoFileBytes, const std::optional<
 int RenderSavedUpo(const FetchOptions& options, std::ostream& err) {
   try {
     const std::string bytes = ReadSavedFileBytes(*options.pdfFrom);
-    ReportPdfCut(*options.pdfFrom, PdfModule().Write(bytes, std::nullopt, *options.pdf), err);
+    ReportPdfCut(kToolName, *options.pdfFrom, PdfModule().Write(bytes, std::nullopt, *options.pdf), err);
   } catch (const std::exception& failure) {
     err << kToolName << ": " << failure.what() << '\n';
     return kNotWritten;
@@ -40,10 +40,9 @@ int RenderSavedUpo(const FetchOptions& options, std::ostream& err) {
   return kWritten;
 }
 
-void ReportPdfCut(std::string_view subject, std::size_t valuesCut, std::ostream& err) {
+void ReportPdfCut(std::string_view tool, std::string_view subject, std::size_t valuesCut, std::ostream& err) {
   if (valuesCut == 0) return;
-  err << kToolName << ": " << subject << ": the PDF cuts " << valuesCut
-      << (valuesCut == 1 ? " value" : " values")
+  err << tool << ": " << subject << ": the PDF cuts " << valuesCut << (valuesCut == 1 ? " value" : " values")
       << " too long to print (each cut says how many characters it leaves out)\n";
 }
 

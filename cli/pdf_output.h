@@ -35,7 +35,7 @@ class PdfOutput {
 // read or rendered (the reason goes to `err`).
 int RenderSavedUpo(const FetchOptions& options, std::ostream& err);
 
-// "upo-fetch: SUBJECT: the PDF cuts N values too long to print ..." on `err`, when it did.
-void ReportPdfCut(std::string_view subject, std::size_t valuesCut, std::ostream& err);
+// "TOOL: SUBJECT: the PDF cuts N values too long to print ..." on `err`, when it did.
+void ReportPdfCut(std::string_view tool, std::string_view subject, std::size_t valuesCut, std::ostream& err);
 
 }  // namespace cli

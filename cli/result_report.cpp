@@ -110,7 +110,7 @@ void ReportForPeople(const FetchResult& result, bool logAlreadyShown, std::ostre
     }
   }
   ReportSaveError(result, err);
-  ReportPdfCut(result.refId, result.pdfValuesCut, err);
+  ReportPdfCut(kToolName, result.refId, result.pdfValuesCut, err);
 }
 
 void ReportOtherReferenceNumber(const FetchResult& result, std::ostream& err) {

@@ -54,7 +54,8 @@ int FetchAll(const cli::FetchOptions& options) {
             createFailureNotice.SetRefId(refId);
             cli::FetchResult result = session->Fetch(refId);
             if (archiving)
-              archiving->Record(result, result.upoReceived ? session->UpoFileBytes() : std::string());
+              archiving->Submit(result,
+                                result.upoReceived ? std::optional(session->UpoFileBytes()) : std::nullopt);
             return result;
           },
       .report =
@@ -76,15 +77,24 @@ int FetchAll(const cli::FetchOptions& options) {
             cli::ReportOtherReferenceNumber(result, std::cerr);
             cli::ReportSignature(result, std::cerr);
           },
+      .settle = archiving
+                    ? std::function<bool(cli::FetchResult&, bool)>([&](cli::FetchResult& result, bool wait) {
+                        return archiving->Settle(result, wait);
+                      })
+                    : nullptr,
       .interrupted = &cli::Interrupted,
       .clock = clock,
       .schedule = schedule,
       .progress = progress,
   };
-  return cli::RunFetches(
+  const int exitCode = cli::RunFetches(
       options.refIds,
       cli::RunSetup{.road = options.road, .wait = options.wait, .clearProgressWhileAsking = options.verbose},
       parts);
+  // An ask whose recording failed counts though a later ask of the same number was recorded.
+  if (archiving && archiving->AnyFailed() && exitCode == cli::kExitAllReceived)
+    return cli::kExitSomeNotReceived;
+  return exitCode;
 }
 
 }  // namespace

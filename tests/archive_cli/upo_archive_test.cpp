@@ -164,6 +164,18 @@ TEST_F(UpoArchive, ShowAsksToChooseWhenSeveralUposMatch) {
   EXPECT_EQ(testgw::ReadFileBytes(temp / "r.pdf").rfind("%PDF", 0), 0u);
 }
 
+// As upo-fetch does, the PDF says on standard error what it had to cut, naming the tool.
+TEST_F(UpoArchive, PdfSaysWhatItCut) {
+  const std::string longUpo = "<Potwierdzenie><Uwagi>" + std::string(60000, '7') + "</Uwagi></Potwierdzenie>";
+  gateway.Enqueue(Reaction::Reply(testgw::RequestUpoHttpAnswer(longUpo, 200, "OK")));
+  ASSERT_EQ(Fetch({"--out", temp / "long.xml", "LONG"}).exitCode, 0);
+  const auto pdf = Archive({"pdf", "LONG", "--out", temp / "long.pdf"});
+  ASSERT_EQ(pdf.exitCode, 0) << pdf.err;
+  EXPECT_EQ(pdf.err,
+            "upo-archive: LONG: the PDF cuts 1 value too long to print (each cut says how many characters it "
+            "leaves out)\n");
+}
+
 TEST_F(UpoArchive, RefreshAsksAgainForWhatIsPendingAndHoldsItsLock) {
   gateway.Enqueue(Reaction::Reply(testgw::RequestUpoHttpAnswer("", 301, "Dokument w trakcie przetwarzania")));
   gateway.Enqueue(Reaction::Reply(testgw::RequestUpoHttpAnswer("", 400, "Odrzucony")));

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -91,6 +92,7 @@ TEST_P(FetchRunTest, AsksAndReportsInTurn) {
             events.push_back("report " + result.refId + " " + result.status + " at " +
                              std::to_string(clock.Elapsed()));
           },
+      .settle = nullptr,
       .interrupted = [&] { return interrupted; },
       .clock = clock,
       .schedule = schedule,
@@ -224,6 +226,50 @@ INSTANTIATE_TEST_SUITE_P(
                 {"ask A at 0", "ask B at 0", "ask A at 1000", "report A 301 at 1000", "report B 302 at 1000"},
                 kExitInterrupted}),
     [](const auto& param) { return std::string(param.param.name); });
+
+// Recording runs beside the asking: a result goes out only once its commit is done, and the run
+// waits for the last ones before it ends. The writer here finishes an ask only when the run
+// waits for it, or, for `quick`, at once.
+TEST(FetchRunRecording, AResultIsReportedOnlyOnceItsRecordingIsDone) {
+  FakeClock clock;
+  std::vector<std::string> events;
+  std::ostringstream terminal;
+  ProgressLine progress(terminal, false);
+  const WaitSchedule schedule(1s, [] { return 0.5; });
+  const std::set<std::string> quick = {"A"};
+  std::map<std::string, int> asked;
+  RunParts parts{
+      .fetch =
+          [&](const std::string& refId) {
+            events.push_back("ask " + refId);
+            FetchResult result;
+            result.refId = refId;
+            result.upoReceived = refId != "B" || ++asked[refId] > 1;
+            result.status = result.upoReceived ? "200" : "301";
+            result.archiveTicket = 1;
+            return result;
+          },
+      .report = [&](const FetchResult& result) { events.push_back("report " + result.refId); },
+      .settle =
+          [&](FetchResult& result, bool wait) {
+            if (result.archiveTicket == 0) return true;
+            if (!wait && !quick.contains(result.refId)) return false;
+            events.push_back(std::string(wait ? "waited for " : "recorded ") + result.refId);
+            result.archived = true;
+            result.archiveTicket = 0;
+            return true;
+          },
+      .interrupted = [] { return false; },
+      .clock = clock,
+      .schedule = schedule,
+      .progress = progress,
+  };
+  const int exitCode = RunFetches({"A", "B", "C"}, RunSetup{.road = Road::Soap, .wait = 60s}, parts);
+  EXPECT_EQ(events, (std::vector<std::string>{"ask A", "recorded A", "report A", "ask B", "ask C", "ask B",
+                                              "waited for B", "waited for B", "report B", "waited for C",
+                                              "report C"}));
+  EXPECT_EQ(exitCode, kExitAllReceived);
+}
 
 }  // namespace
 }  // namespace cli

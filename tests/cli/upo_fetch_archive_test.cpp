@@ -93,6 +93,30 @@ TEST_F(UpoFetchArchive, AUpoThatCannotBeRecordedIsStillPrintedAndSaved) {
   EXPECT_NE(run.err.find("upo-fetch: REF-1: cannot record in the archive: "), std::string::npos) << run.err;
 }
 
+// A later ask that is recorded does not hide an earlier one of the same number that was not.
+TEST_F(UpoFetchArchive, AnEarlierAskNotRecordedFailsTheRunThoughTheLastWasRecorded) {
+  gateway.Enqueue(Reaction::Reply(testgw::RequestUpoHttpAnswer(testgw::SampleUpo(), 200, "OK")));
+  ASSERT_EQ(Fetch({"--archive", archiveFile, "--json", "REF-0"}).exitCode, 0);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(archiveFile.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "CREATE TRIGGER refuse BEFORE INSERT ON ask WHEN NEW.gateway_status = '301' "
+                         "BEGIN SELECT RAISE(ABORT, 'refused'); END",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+
+  gateway.Enqueue(Reaction::Reply(testgw::RequestUpoHttpAnswer("", 301, "Dokument w trakcie przetwarzania")));
+  gateway.Enqueue(Reaction::Reply(testgw::RequestUpoHttpAnswer(testgw::SampleUpo(), 200, "OK")));
+  const auto run = Fetch({"--archive", archiveFile, "--json", "--out", (dir / "upo.xml").string(), "--wait",
+                          "5s", "--interval", "0.05s", "REF-1"});
+  EXPECT_EQ(run.exitCode, 1) << run.err;
+  const nlohmann::json line = nlohmann::json::parse(run.out);
+  EXPECT_EQ(line["upoReceived"], true);
+  EXPECT_EQ(line["archived"], true);
+  EXPECT_NE(run.err.find("upo-fetch: REF-1: cannot record in the archive: "), std::string::npos) << run.err;
+}
+
 TEST_F(UpoFetchArchive, AnArchiveThatCannotBeUsedIsNamedAndNothingIsAsked) {
   const std::string notAnArchive = (dir / "notes.txt").string();
   std::ofstream(notAnArchive) << std::string(4096, 'x');

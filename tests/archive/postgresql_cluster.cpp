@@ -2,8 +2,8 @@
 
 #include <libpq-fe.h>
 
+#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
@@ -73,10 +73,10 @@ void RunAsSuperuser(const TestCluster& cluster, std::string_view database, const
 }
 
 std::string DatabaseFor(const TestCluster& cluster, const std::string& folder) {
-  std::string name = "upo_";
-  for (const char c : std::filesystem::path(folder).filename().string()) {
-    name += std::isalnum(static_cast<unsigned char>(c)) != 0 ? static_cast<char>(std::tolower(c)) : '_';
-  }
+  // PostgreSQL folds names to lower case, which a folder's name would not survive unchanged.
+  char hex[17] = {};
+  std::snprintf(hex, sizeof hex, "%016zx", std::hash<std::string>{}(folder));
+  const std::string name = "upo_" + std::string(hex);
   try {
     RunAsSuperuser(cluster, kMaintenanceDatabase, "CREATE DATABASE " + name);
   } catch (const std::runtime_error& error) {

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "archive/core/archive.h"
+#include "archive/core/archive_error.h"
 #include "archive/core/archive_name.h"
 #include "archive_cli/archive_command_line.h"
 #include "archive_cli/archive_commands.h"
@@ -55,7 +56,10 @@ int Run(const archivecli::ArchiveCommand& command) {
       case Command::Purge:
         return archivecli::PurgeFilings(archive, command, std::cout);
     }
-  } catch (const std::exception& error) {  // an archive that cannot be used, for one
+  } catch (const archive::ArchiveError& error) {
+    std::cerr << archivecli::kToolName << ": " << gate::EscapedControls(error.what()) << '\n';
+    if (error.Kind() == archive::FaultKind::BadName) return archivecli::kExitUsage;
+  } catch (const std::exception& error) {  // a back end that cannot be loaded, for one
     std::cerr << archivecli::kToolName << ": " << gate::EscapedControls(error.what()) << '\n';
   }
   return archivecli::kExitFailed;

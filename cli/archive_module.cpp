@@ -13,6 +13,7 @@ namespace abi = archive::backend_abi;
 using archive::ArchiveError;
 
 constexpr std::string_view kSqliteWhat = "the archive's SQLite back end";
+constexpr std::string_view kPostgresqlWhat = "the archive's PostgreSQL back end";
 
 // The module stays loaded while any connection, statement or lock of it is alive.
 struct LoadedBackend {
@@ -134,8 +135,11 @@ class LoadedConnection final : public archive::Connection {
   abi::Fault fault_{};
 };
 
-SharedBackend LoadSqliteBackend() {
-  LoadableModule module(kSqliteWhat, abi::kSqlitePathFromProgramFolder);
+// Only the back end an archive name asks for is loaded: an SQLite user needs no libpq.
+SharedBackend LoadBackend(archive::ArchiveKind kind) {
+  const bool postgresql = kind == archive::ArchiveKind::Postgresql;
+  LoadableModule module(postgresql ? kPostgresqlWhat : kSqliteWhat,
+                        postgresql ? abi::kPostgresqlPathFromProgramFolder : abi::kSqlitePathFromProgramFolder);
   const auto entry = module.Find<abi::BackendEntry>(abi::kBackendEntryName);
   return std::make_shared<const LoadedBackend>(LoadedBackend{std::move(module), entry()});
 }
@@ -144,12 +148,9 @@ SharedBackend LoadSqliteBackend() {
 
 std::unique_ptr<archive::Connection> OpenArchiveConnection(const archive::ArchiveName& name,
                                                            archive::OpenMode mode) {
-  if (name.kind == archive::ArchiveKind::Postgresql) {
-    throw ArchiveError(archive::FaultKind::Refused, "a PostgreSQL archive cannot be used by this build yet");
-  }
   if (name.kind == archive::ArchiveKind::Off)
     throw ArchiveError(archive::FaultKind::Refused, "no archive named");
-  const SharedBackend backend = LoadSqliteBackend();
+  const SharedBackend backend = LoadBackend(name.kind);
   abi::Fault fault{};
   abi::Connection* connection = backend->table->open(name.target.c_str(), static_cast<int>(mode), &fault);
   if (connection == nullptr) Check(abi::kFailed, fault);

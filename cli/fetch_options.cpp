@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/duration.h"
+#include "cli/fetch_run.h"
 #include "cli/tool_name.h"
 #include "gateway/base/errors.h"
 #include "gateway/soap_https/el_win_cert_storage.h"
@@ -18,7 +19,7 @@
 namespace cli {
 namespace {
 
-constexpr int kUsageError = 2;
+constexpr int kUsageError = kExitUsage;
 constexpr std::string_view kUsageLine =
     "Usage: upo-fetch [OPTIONS] REFID...  |  upo-fetch [OPTIONS] --from-file FILE\n"
     "       upo-fetch [--json] [--signer-ca FILE] --verify-file FILE...\n"

@@ -17,6 +17,7 @@ namespace cli {
 
 inline constexpr int kExitAllReceived = 0;
 inline constexpr int kExitSomeNotReceived = 1;
+inline constexpr int kExitUsage = 2;
 inline constexpr int kExitInterrupted = 130;  // as a shell reports a program ended by Ctrl-C
 
 // The time a run waits by; the tests' clock moves only when slept on.

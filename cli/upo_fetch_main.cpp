@@ -6,6 +6,7 @@
 #include <iostream>
 #include <optional>
 
+#include "archive/core/archive_error.h"
 #include "cli/create_failure_notice.h"
 #include "cli/fetch_archiving.h"
 #include "cli/fetch_options.h"
@@ -34,6 +35,9 @@ int FetchAll(const cli::FetchOptions& options) {
     session.emplace(options, options.verbose ? &std::cerr : nullptr, &cli::Interrupted);
     const archive::ArchiveName archiveName = cli::FetchArchiveName(options, archive::ProcessEnvironment());
     if (archiveName.kind != archive::ArchiveKind::Off) archiving.emplace(archiveName, options, std::cerr);
+  } catch (const archive::ArchiveError& error) {
+    std::cerr << cli::kToolName << ": " << gate::EscapedControls(error.what()) << '\n';
+    return error.Kind() == archive::FaultKind::BadName ? cli::kExitUsage : cli::kExitSomeNotReceived;
   } catch (const std::exception& error) {  // a trust file or an archive that cannot be used, for one
     std::cerr << cli::kToolName << ": " << gate::EscapedControls(error.what()) << '\n';
     return cli::kExitSomeNotReceived;

@@ -19,9 +19,10 @@ function(upo_module name folder)
   upo_warnings(${name})
 endfunction()
 
-# One test program per folder under tests/, run by CTest test by test.
+# One test program per folder under tests/, run by CTest test by test; FIXTURES names the CTest
+# fixtures (a server, say) its tests need started first.
 function(upo_test_folder folder)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS;FIXTURES" ${ARGN})
   file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
   if(NOT _sources)
     return()
@@ -30,6 +31,9 @@ function(upo_test_folder folder)
   add_executable(${target} ${_sources})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
   upo_warnings(${target})
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
-                       PROPERTIES TIMEOUT 120 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  set(_properties TIMEOUT 120 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  if(ARG_FIXTURES)
+    list(APPEND _properties FIXTURES_REQUIRED "${ARG_FIXTURES}")
+  endif()
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES ${_properties})
 endfunction()

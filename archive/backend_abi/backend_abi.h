@@ -10,6 +10,7 @@ namespace archive::backend_abi {
 
 // From the folder of the program that loads it; the build tree keeps the installed layout.
 inline constexpr char kSqlitePathFromProgramFolder[] = "../lib/requestupo/upo-archive-sqlite.so";
+inline constexpr char kPostgresqlPathFromProgramFolder[] = "../lib/requestupo/upo-archive-postgresql.so";
 // The version in the name keeps a module of another build from being called with other arguments.
 inline constexpr char kBackendEntryName[] = "upo_archive_backend_v1";
 

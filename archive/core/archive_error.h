@@ -17,6 +17,7 @@ enum class FaultKind {
   Full,
   Constraint,
   Other,
+  BadName,  // the name itself is refused (a URI holding a password): a usage error
 };
 
 class ArchiveError : public std::runtime_error {

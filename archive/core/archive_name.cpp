@@ -16,6 +16,7 @@ namespace {
 constexpr std::string_view kOff = "off";
 constexpr std::string_view kDefault = "default";
 constexpr std::string_view kPostgresqlSchemes[] = {"postgresql://", "postgres://"};
+constexpr std::string_view kPasswordParameter = "password";
 constexpr std::string_view kFolderName = "requestupo";
 constexpr std::string_view kArchiveFileName = "archive.sqlite";
 constexpr std::string_view kConfigFileName = "requestupo.conf";
@@ -30,6 +31,45 @@ std::string BaseFolder(const Environment& environment, const char* variable, std
   if (auto value = environment(variable); value && value->starts_with('/')) return *value;
   const std::string home = environment("HOME").value_or("");
   return home + "/" + std::string(underHome);
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// libpq decodes %XX in a URI's parameter names too: "pass%77ord" is "password".
+std::string PercentDecoded(std::string_view text) {
+  std::string decoded;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
+      decoded += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
+      i += 2;
+    } else {
+      decoded += text[i];
+    }
+  }
+  return decoded;
+}
+
+// Whether the URI after its scheme holds a password: user:password@ before the path, or a
+// password parameter.
+bool HoldsPassword(std::string_view rest) {
+  const std::string_view authority = rest.substr(0, rest.find_first_of("/?"));
+  const std::size_t at = authority.rfind('@');
+  if (at != std::string_view::npos && authority.substr(0, at).find(':') != std::string_view::npos) return true;
+  const std::size_t query = rest.find('?');
+  if (query == std::string_view::npos) return false;
+  std::string_view parameters = rest.substr(query + 1);
+  while (!parameters.empty()) {
+    const std::size_t end = parameters.find('&');
+    const std::string_view parameter = parameters.substr(0, end);
+    if (PercentDecoded(parameter.substr(0, parameter.find('='))) == kPasswordParameter) return true;
+    parameters = end == std::string_view::npos ? std::string_view() : parameters.substr(end + 1);
+  }
+  return false;
 }
 
 std::string_view Trimmed(std::string_view text) {
@@ -52,7 +92,10 @@ ArchiveName ParseArchiveName(std::string_view text, const Environment& environme
   if (text == kOff) return ArchiveName{ArchiveKind::Off, {}};
   if (text == kDefault) return ArchiveName{ArchiveKind::SqliteFile, DefaultArchiveFile(environment)};
   for (const std::string_view scheme : kPostgresqlSchemes) {
-    if (text.starts_with(scheme)) return ArchiveName{ArchiveKind::Postgresql, std::string(text)};
+    if (!text.starts_with(scheme)) continue;
+    // Not echoed: the message must not carry the password it refuses.
+    if (HoldsPassword(text.substr(scheme.size()))) throw ArchiveError(FaultKind::BadName, std::string(kPasswordRefused));
+    return ArchiveName{ArchiveKind::Postgresql, std::string(text)};
   }
   return ArchiveName{ArchiveKind::SqliteFile, std::string(text)};
 }

@@ -21,8 +21,13 @@ using Environment = std::function<std::optional<std::string>(const char* name)>;
 Environment ProcessEnvironment();
 
 inline constexpr std::string_view kArchiveVariable = "UPO_ARCHIVE";
+// A password on a command line shows in `ps`, and in a configuration file it sits in plain text.
+inline constexpr std::string_view kPasswordRefused =
+    "a postgresql:// archive name must not hold a password: libpq reads it from ~/.pgpass or "
+    "pg_service.conf";
 
-// Raises ArchiveError (FaultKind::Refused) for an empty name.
+// Raises ArchiveError (FaultKind::Refused) for an empty name, (FaultKind::BadName) for a URI that
+// holds a password.
 ArchiveName ParseArchiveName(std::string_view text, const Environment& environment);
 
 // $XDG_DATA_HOME/requestupo/archive.sqlite (~/.local/share when it is not set).

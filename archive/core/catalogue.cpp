@@ -35,7 +35,7 @@ std::string ListSql(const ListFilter& filter) {
         " AND f.id IN (SELECT fu.filing_id FROM filing_upo fu JOIN document d ON d.upo_id = fu.upo_id WHERE "
         "1 = 1";
     if (filter.nip) sql += " AND d.nip = ?";
-    if (filter.form) sql += " AND d.form LIKE ? ESCAPE '\\'";
+    if (filter.form) sql += " AND d.form LIKE ?" + std::string(kLikeEscapeClause);
     if (filter.year) sql += " AND d.year = ?";
     sql += ")";
   }
@@ -119,12 +119,18 @@ void Catalogue::List(const ListFilter& filter, const std::function<void(const Fi
 std::vector<StoredUpo> Catalogue::FindUpos(const std::string& refId,
                                            const std::optional<std::string>& gateway,
                                            const std::optional<std::string>& language) {
-  const std::unique_ptr<Statement> find = archive_.Db().Prepare(
+  // Only the conditions given: a parameter that may be null has no type PostgreSQL can tell.
+  std::string sql =
       "SELECT f.ref_id, f.gateway, fu.language, u.sha256, u.size, u.deflated FROM filing f "
-      "JOIN filing_upo fu ON fu.filing_id = f.id JOIN upo u ON u.id = fu.upo_id "
-      "WHERE f.ref_id = ? AND (? IS NULL OR f.gateway = ?) AND (? IS NULL OR fu.language = ?) "
-      "ORDER BY fu.archived_at DESC, u.id DESC");
-  Bound(*find, refId, gateway, gateway, language, language);
+      "JOIN filing_upo fu ON fu.filing_id = f.id JOIN upo u ON u.id = fu.upo_id WHERE f.ref_id = ?";
+  if (gateway) sql += " AND f.gateway = ?";
+  if (language) sql += " AND fu.language = ?";
+  sql += " ORDER BY fu.archived_at DESC, u.id DESC";
+  const std::unique_ptr<Statement> find = archive_.Db().Prepare(sql);
+  Bound(*find, refId);
+  int index = 1;
+  if (gateway) find->BindText(++index, *gateway);
+  if (language) find->BindText(++index, *language);
   std::vector<StoredUpo> found;
   while (find->Step()) found.push_back(UpoOfRow(*find, archive_.Name()));
   return found;
@@ -134,17 +140,23 @@ void Catalogue::EachUpo(const std::vector<std::string>& refIds,
                         const std::function<void(const StoredUpo&)>& each) {
   Connection& db = archive_.Db();
   // One UPO a statement: a collective one may be large, and no read stays open while it is checked.
-  const std::unique_ptr<Statement> next = db.Prepare(
+  const std::string sql =
       "SELECT f.ref_id, f.gateway, fu.language, u.sha256, u.size, u.deflated, u.id FROM upo u "
-      "JOIN filing_upo fu ON fu.upo_id = u.id JOIN filing f ON f.id = fu.filing_id "
-      "WHERE u.id > ? AND (? IS NULL OR f.ref_id = ?) ORDER BY u.id LIMIT 1");
+      "JOIN filing_upo fu ON fu.upo_id = u.id JOIN filing f ON f.id = fu.filing_id WHERE u.id > ?" +
+      std::string(refIds.empty() ? "" : " AND f.ref_id = ?") + " ORDER BY u.id LIMIT 1";
+  const std::unique_ptr<Statement> next = db.Prepare(sql);
   const std::vector<std::optional<std::string>> wanted =
       refIds.empty() ? std::vector<std::optional<std::string>>{std::nullopt}
                      : std::vector<std::optional<std::string>>(refIds.begin(), refIds.end());
   for (const std::optional<std::string>& refId : wanted) {
     std::int64_t after = 0;
+    auto nextAfter = [&](std::int64_t id) {
+      Bound(*next, id);
+      if (refId) next->BindText(2, *refId);
+      return next->Step();
+    };
     // Bounded: the id rises with every UPO.
-    while (Bound(*next, after, refId, refId).Step()) {
+    while (nextAfter(after)) {
       after = next->Integer(6);
       std::optional<StoredUpo> upo;
       try {

@@ -5,8 +5,10 @@
 
 namespace archive {
 
-// The escape character that LIKE patterns of the archive declare (ESCAPE '\').
-inline constexpr char kLikeEscape = '\\';
+// The escape character that LIKE patterns of the archive declare (ESCAPE '!'): a backslash would
+// need escaping itself where PostgreSQL reads the pattern as bytes.
+inline constexpr char kLikeEscape = '!';
+inline constexpr std::string_view kLikeEscapeClause = " ESCAPE '!'";
 
 // A LIKE pattern matching texts that begin with `prefix` as typed: its `%`, `_` and escape
 // characters match themselves.

@@ -2,6 +2,7 @@
 
 #include "archive/sqlite/sqlite_connection.h"
 #include "cli/archive_module.h"
+#include "tests/archive/postgresql_cluster.h"
 
 namespace archivetest {
 
@@ -17,6 +18,19 @@ std::vector<BackendFactory> Backends() {
                        return cli::OpenArchiveConnection(
                            {archive::ArchiveKind::SqliteFile, folder + "/archive.sqlite"},
                            archive::OpenMode::CreateIfMissing);
+                     }},
+      BackendFactory{"PostgresqlModule",
+                     [](const std::string& folder) {
+                       std::string why;
+                       const TestCluster cluster = RunningCluster(why).value();
+                       return cli::OpenArchiveConnection(
+                           {archive::ArchiveKind::Postgresql, ClusterUri(cluster, DatabaseFor(cluster, folder))},
+                           archive::OpenMode::CreateIfMissing);
+                     },
+                     []() -> std::optional<std::string> {
+                       std::string why;
+                       if (RunningCluster(why)) return std::nullopt;
+                       return why;
                      }},
   };
 }

@@ -1,8 +1,10 @@
 // The archive's behaviour, one table of tests run on every back end.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
+#include <array>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -15,6 +17,8 @@
 #include "archive/core/upkeep.h"
 #include "tests/archive/archive_backends.h"
 #include "tests/archive/ask_records.h"
+#include "tests/archive/child_process.h"
+#include "tests/archive/postgresql_cluster.h"
 #include "tests/archive/receipt_samples.h"
 #include "tests/support/sample_upo.h"
 #include "tests/support/temp_folder.h"
@@ -29,7 +33,16 @@ using archive::ListFilter;
 class ArchiveBehaviour : public testing::TestWithParam<BackendFactory> {
  protected:
   void SetUp() override {
-    archive_ = std::make_unique<archive::Archive>(GetParam().open(temp_.Path().string()));
+    if (const std::optional<std::string> why = GetParam().unavailable()) {
+      if (PostgresqlRequired()) FAIL() << *why;
+      GTEST_SKIP() << *why;
+    }
+    archive_ = Open(temp_.Path().string());
+  }
+
+  // The archive named by `folder`, as another program opens it.
+  std::unique_ptr<archive::Archive> Open(const std::string& folder) const {
+    return std::make_unique<archive::Archive>(GetParam().open(folder));
   }
 
   std::vector<FilingSummary> List(const ListFilter& filter = {}) {
@@ -347,6 +360,80 @@ TEST_P(ArchiveBehaviour, QueuedAsksAreFinishedInOrderOnceCommittedInGroups) {
   EXPECT_EQ(List().size(), static_cast<std::size_t>(kAsks));
   EXPECT_EQ(List({.status = FilingStatus::Received}).size(),
             static_cast<std::size_t>(kAsks - (kAsks + 2) / 3));
+}
+
+TEST_P(ArchiveBehaviour, TwoWritersAtOnceLoseNothing) {
+  constexpr int kAsksEach = 150;
+  const std::string folder = temp_ / "shared";
+  const std::string shared = ReceiptWith("SHARED");
+  std::vector<pid_t> writers;
+  for (const std::string name : {"W1", "W2"}) {
+    writers.push_back(InChild([&, name] {
+      // Both also make the archive at the same time.
+      const auto opened = Open(folder);
+      archive::Recorder recorder(*opened);
+      for (int i = 0; i < kAsksEach; ++i) {
+        const std::string refId = name + "-" + std::to_string(i);
+        const std::string upo = ReceiptWith(refId);
+        recorder.Record(i % 2 == 0 ? AskWithUpo(refId, upo) : AskWithoutUpo(refId, "301"));
+        if (i % 10 == 0) recorder.Record(AskWithUpo("SHARED", shared));
+      }
+    }));
+  }
+  for (const pid_t pid : writers) EXPECT_EQ(ExitStatusOf(pid), 0);
+  const auto opened = Open(folder);
+  std::vector<FilingSummary> filings;
+  archive::Catalogue(*opened).List({}, [&](const FilingSummary& filing) { filings.push_back(filing); });
+  EXPECT_EQ(filings.size(), 2u * kAsksEach + 1);
+  EXPECT_EQ(archive::Catalogue(*opened).FindUpos("SHARED", {}, {}).size(), 1u);
+  EXPECT_TRUE(archive::Upkeep(*opened).IntegrityProblems().empty());
+}
+
+TEST_P(ArchiveBehaviour, AWriterKilledAnyMomentLeavesWhatItCommittedWhole) {
+  constexpr int kEntries = 300;
+  constexpr int kCommitsBeforeKill = 15;
+  std::array<int, 2> pipe{};
+  ASSERT_EQ(::pipe(pipe.data()), 0);
+  const pid_t writer = InChild([&] {
+    ::close(pipe[0]);
+    const auto opened = Open(temp_.Path().string());
+    archive::Recorder recorder(*opened);
+    std::vector<Entry> entries(kEntries);
+    for (int i = 0; i < 100000; ++i) {
+      const std::string refId = "K-" + std::to_string(i);
+      const std::string upo = ReceiptWith(refId, entries);
+      recorder.Record(AskWithUpo(refId, upo));
+      const char committed = 1;
+      if (::write(pipe[1], &committed, 1) != 1) return;
+    }
+  });
+  ::close(pipe[1]);
+  char committed = 0;
+  int seen = 0;
+  while (seen < kCommitsBeforeKill && ::read(pipe[0], &committed, 1) == 1) ++seen;
+  ::kill(writer, SIGKILL);
+  ExitStatusOf(writer);
+  ::close(pipe[0]);
+  ASSERT_EQ(seen, kCommitsBeforeKill);
+
+  archive_ = Open(temp_.Path().string());
+  EXPECT_TRUE(archive::Upkeep(*archive_).IntegrityProblems().empty());
+  const std::vector<FilingSummary> filings = List();
+  EXPECT_GE(filings.size(), static_cast<std::size_t>(kCommitsBeforeKill));
+  for (const FilingSummary& filing : filings) {
+    EXPECT_EQ(filing.status, FilingStatus::Received) << filing.refId;
+    EXPECT_EQ(filing.documents.size(), static_cast<std::size_t>(kEntries)) << filing.refId;
+  }
+}
+
+TEST_P(ArchiveBehaviour, ALockIsHeldByOneAtATime) {
+  const auto second = Open(temp_.Path().string());
+  auto held = archive_->Db().TryLock("refresh");
+  ASSERT_NE(held, nullptr);
+  EXPECT_EQ(second->Db().TryLock("refresh"), nullptr);
+  EXPECT_NE(second->Db().TryLock("another purpose"), nullptr);
+  held.reset();
+  EXPECT_NE(second->Db().TryLock("refresh"), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ArchiveBehaviour, testing::ValuesIn(Backends()),

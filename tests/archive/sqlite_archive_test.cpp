@@ -1,12 +1,9 @@
 // What only an archive in an SQLite file has: its file's rights, refusals, migrations over
-// fixture archives of every older version, several processes at once, and a process killed while
-// it writes.
+// fixture archives of every older version, backups and the purged file.
 
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
@@ -252,53 +249,6 @@ TEST_F(SqliteArchive, ANewerArchiveIsRefusedAndLeftAsItIs) {
   EXPECT_EQ(testgw::ReadFileBytes(file), before);
 }
 
-// Runs `work` in a child process; its exit status is 0 when it returned, 1 when it raised.
-pid_t InChild(const std::function<void()>& work) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    int status = 0;
-    try {
-      work();
-    } catch (const std::exception& error) {
-      std::fprintf(stderr, "child: %s\n", error.what());
-      status = 1;
-    }
-    ::_exit(status);
-  }
-  return pid;
-}
-
-int ExitStatusOf(pid_t pid) {
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-TEST_F(SqliteArchive, TwoWritersAtOnceLoseNothing) {
-  constexpr int kAsksEach = 150;
-  const std::string shared = ReceiptWith("SHARED");
-  std::vector<pid_t> writers;
-  for (const std::string name : {"W1", "W2"}) {
-    writers.push_back(InChild([&, name] {
-      // Both also make the archive at the same time.
-      const auto opened = OpenArchive(file);
-      archive::Recorder recorder(*opened);
-      for (int i = 0; i < kAsksEach; ++i) {
-        const std::string refId = name + "-" + std::to_string(i);
-        const std::string upo = ReceiptWith(refId);
-        recorder.Record(i % 2 == 0 ? AskWithUpo(refId, upo) : AskWithoutUpo(refId, "301"));
-        if (i % 10 == 0) recorder.Record(AskWithUpo("SHARED", shared));
-      }
-    }));
-  }
-  for (const pid_t pid : writers) EXPECT_EQ(ExitStatusOf(pid), 0);
-  const auto opened = OpenArchive(file, OpenMode::MustExist);
-  const std::vector<archive::FilingSummary> filings = ListAll(*opened);
-  EXPECT_EQ(filings.size(), 2u * kAsksEach + 1);
-  EXPECT_EQ(archive::Catalogue(*opened).FindUpos("SHARED", {}, {}).size(), 1u);
-  EXPECT_TRUE(archive::Upkeep(*opened).IntegrityProblems().empty());
-}
-
 TEST_F(SqliteArchive, AnAskThatFailsInAGroupTakesOnlyItselfBack) {
   { OpenArchive(file); }
   // Refused once its filing and UPO rows are in: what is taken back is a part-written ask.
@@ -321,44 +271,6 @@ TEST_F(SqliteArchive, AnAskThatFailsInAGroupTakesOnlyItselfBack) {
   EXPECT_EQ(refIds.size(), 2u);
   EXPECT_EQ(std::count(refIds.begin(), refIds.end(), "G-2"), 0);
   EXPECT_TRUE(archive::Catalogue(*opened).FindUpos("G-2", {}, {}).empty());
-}
-
-TEST_F(SqliteArchive, AWriterKilledAnyMomentLeavesWhatItCommittedWhole) {
-  constexpr int kEntries = 300;
-  constexpr int kCommitsBeforeKill = 15;
-  OpenArchive(file).reset();
-  std::array<int, 2> pipe{};
-  ASSERT_EQ(::pipe(pipe.data()), 0);
-  const pid_t writer = InChild([&] {
-    ::close(pipe[0]);
-    const auto opened = OpenArchive(file, OpenMode::MustExist);
-    archive::Recorder recorder(*opened);
-    std::vector<Entry> entries(kEntries);
-    for (int i = 0; i < 100000; ++i) {
-      const std::string refId = "K-" + std::to_string(i);
-      const std::string upo = ReceiptWith(refId, entries);
-      recorder.Record(AskWithUpo(refId, upo));
-      const char committed = 1;
-      if (::write(pipe[1], &committed, 1) != 1) return;
-    }
-  });
-  ::close(pipe[1]);
-  char committed = 0;
-  int seen = 0;
-  while (seen < kCommitsBeforeKill && ::read(pipe[0], &committed, 1) == 1) ++seen;
-  ::kill(writer, SIGKILL);
-  ExitStatusOf(writer);
-  ::close(pipe[0]);
-  ASSERT_EQ(seen, kCommitsBeforeKill);
-
-  const auto opened = OpenArchive(file, OpenMode::MustExist);
-  EXPECT_TRUE(archive::Upkeep(*opened).IntegrityProblems().empty());
-  const std::vector<archive::FilingSummary> filings = ListAll(*opened);
-  EXPECT_GE(filings.size(), static_cast<std::size_t>(kCommitsBeforeKill));
-  for (const archive::FilingSummary& filing : filings) {
-    EXPECT_EQ(filing.status, archive::FilingStatus::Received) << filing.refId;
-    EXPECT_EQ(filing.documents.size(), static_cast<std::size_t>(kEntries)) << filing.refId;
-  }
 }
 
 TEST_F(SqliteArchive, ABackupIsAnArchiveOnlyItsOwnerCanReadAndNeverReplacesAFile) {
@@ -385,16 +297,6 @@ TEST_F(SqliteArchive, APurgedClientsDataIsGoneFromTheFile) {
     if (!fs::exists(file + suffix)) continue;
     EXPECT_EQ(testgw::ReadFileBytes(file + suffix).find(nip), std::string::npos) << suffix;
   }
-}
-
-TEST_F(SqliteArchive, ALockIsHeldByOneAtATime) {
-  const auto first = OpenArchive(file);
-  const auto second = OpenArchive(file, OpenMode::MustExist);
-  auto held = first->Db().TryLock("refresh");
-  ASSERT_NE(held, nullptr);
-  EXPECT_EQ(second->Db().TryLock("refresh"), nullptr);
-  held.reset();
-  EXPECT_NE(second->Db().TryLock("refresh"), nullptr);
 }
 
 }  // namespace

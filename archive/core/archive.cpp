@@ -69,7 +69,9 @@ Archive::Archive(std::unique_ptr<Connection> connection, std::span<const SchemaS
     : connection_(std::move(connection)) {
   Connection& db = *connection_;
   const int latest = steps.empty() ? 0 : steps.back().toVersion;
-  bool backedUp = false;
+  // Only an archive that held something when it was opened is backed up: a new one that takes
+  // several steps in a row has nothing to lose.
+  bool backedUp = ReadVersion(db) == 0;
   for (const SchemaStep& step : steps) {
     const int found = ReadVersion(db);
     if (found > latest) {

@@ -75,9 +75,8 @@ Archive::Archive(std::unique_ptr<Connection> connection, std::span<const SchemaS
   for (const SchemaStep& step : steps) {
     const int found = ReadVersion(db);
     if (found > latest) {
-      throw ArchiveError(
-          FaultKind::Refused,
-          db.Name() + " " + Filled(texts::kNewerArchive, std::to_string(found), std::to_string(latest)));
+      throw NewerArchiveError(db.Name() + " " +
+                              Filled(texts::kNewerArchive, std::to_string(found), std::to_string(latest)));
     }
     if (found >= step.toVersion) continue;
     if (found > 0 && !backedUp && db.SqlDialect() == Dialect::Sqlite) {
@@ -101,9 +100,8 @@ Archive::Archive(std::unique_ptr<Connection> connection, std::span<const SchemaS
   }
   const int found = ReadVersion(db);
   if (found > latest) {
-    throw ArchiveError(
-        FaultKind::Refused,
-        db.Name() + " " + Filled(texts::kNewerArchive, std::to_string(found), std::to_string(latest)));
+    throw NewerArchiveError(db.Name() + " " +
+                            Filled(texts::kNewerArchive, std::to_string(found), std::to_string(latest)));
   }
 }
 

@@ -27,14 +27,16 @@ std::optional<std::string> ReadWhole(const std::string& path, std::string& bytes
   if (!file) return std::generic_category().message(errno);
   std::array<char, 64 * 1024> block{};
   // Bounded by the file's end (or a read error).
-  while (const std::size_t got = std::fread(block.data(), 1, block.size(), file.get())) bytes.append(block.data(), got);
+  while (const std::size_t got = std::fread(block.data(), 1, block.size(), file.get()))
+    bytes.append(block.data(), got);
   if (std::ferror(file.get()) != 0) return std::generic_category().message(errno);
   return std::nullopt;
 }
 
 }  // namespace
 
-std::vector<std::string> FilesUnder(const std::vector<std::string>& paths, std::vector<std::string>& unreadable) {
+std::vector<std::string> FilesUnder(const std::vector<std::string>& paths,
+                                    std::vector<std::string>& unreadable) {
   std::vector<std::string> files;
   for (const std::string& path : paths) {
     std::error_code error;

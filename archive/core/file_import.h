@@ -33,7 +33,8 @@ inline constexpr std::size_t kImportBatch = 500;
 
 // Every regular file named, or found below a folder named, in a stable order; links to folders are
 // not followed. A folder that cannot be walked whole is named in `unreadable`.
-std::vector<std::string> FilesUnder(const std::vector<std::string>& paths, std::vector<std::string>& unreadable);
+std::vector<std::string> FilesUnder(const std::vector<std::string>& paths,
+                                    std::vector<std::string>& unreadable);
 
 // Raises ArchiveError for an archive fault (nothing of the batch under way is kept then).
 ImportSummary ImportUpoFiles(Archive& archive, const std::vector<std::string>& paths,

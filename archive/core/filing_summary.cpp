@@ -33,10 +33,11 @@ std::string FilingSearchText(std::string_view refId, const std::vector<ReceiptDo
 
 struct FilingSummaryWriter::Statements {
   explicit Statements(Connection& db)
-      : latest(db.Prepare(
-            "SELECT f.ref_id, f.asked_at, u.id, u.signature_valid, u.signer, u.signature_error, u.trust_checked "
-            "FROM filing f LEFT JOIN upo u ON u.id = (SELECT fu.upo_id FROM filing_upo fu WHERE fu.filing_id = "
-            "f.id ORDER BY fu.archived_at DESC, fu.upo_id DESC LIMIT 1) WHERE f.id = ?")),
+      : latest(db.Prepare("SELECT f.ref_id, f.asked_at, u.id, u.signature_valid, u.signer, "
+                          "u.signature_error, u.trust_checked "
+                          "FROM filing f LEFT JOIN upo u ON u.id = (SELECT fu.upo_id FROM filing_upo fu "
+                          "WHERE fu.filing_id = "
+                          "f.id ORDER BY fu.archived_at DESC, fu.upo_id DESC LIMIT 1) WHERE f.id = ?")),
         documents(db.Prepare("SELECT nip, form, year, received_at, office_code, office_name FROM document "
                              "WHERE upo_id = ? ORDER BY position")),
         update(db.Prepare("UPDATE filing SET nip = ?, form = ?, year = ?, received_on = ?, office = ?, "

@@ -53,9 +53,7 @@ std::int64_t KeyInteger(const FilingRow& row, FilingColumn column) {
 }
 
 // A text typed in the search: a part of the search column, its LIKE characters matching themselves.
-std::string ContainsPattern(std::string_view typed) {
-  return "%" + LikePrefixPattern(LowerAscii(typed));
-}
+std::string ContainsPattern(std::string_view typed) { return "%" + LikePrefixPattern(LowerAscii(typed)); }
 
 }  // namespace
 

@@ -69,13 +69,14 @@ Archive::Archive(std::unique_ptr<Connection> connection, std::span<const SchemaS
     : connection_(std::move(connection)) {
   Connection& db = *connection_;
   const int latest = steps.empty() ? 0 : steps.back().toVersion;
-  bool backedUp = false;
+  // Only an archive that held something when it was opened is backed up: a new one that takes
+  // several steps in a row has nothing to lose.
+  bool backedUp = ReadVersion(db) == 0;
   for (const SchemaStep& step : steps) {
     const int found = ReadVersion(db);
     if (found > latest) {
-      throw ArchiveError(
-          FaultKind::Refused,
-          db.Name() + " " + Filled(texts::kNewerArchive, std::to_string(found), std::to_string(latest)));
+      throw NewerArchiveError(db.Name() + " " +
+                              Filled(texts::kNewerArchive, std::to_string(found), std::to_string(latest)));
     }
     if (found >= step.toVersion) continue;
     if (found > 0 && !backedUp && db.SqlDialect() == Dialect::Sqlite) {
@@ -99,9 +100,8 @@ Archive::Archive(std::unique_ptr<Connection> connection, std::span<const SchemaS
   }
   const int found = ReadVersion(db);
   if (found > latest) {
-    throw ArchiveError(
-        FaultKind::Refused,
-        db.Name() + " " + Filled(texts::kNewerArchive, std::to_string(found), std::to_string(latest)));
+    throw NewerArchiveError(db.Name() + " " +
+                            Filled(texts::kNewerArchive, std::to_string(found), std::to_string(latest)));
   }
 }
 

@@ -29,4 +29,11 @@ class ArchiveError : public std::runtime_error {
   FaultKind kind_;
 };
 
+// An archive a later version made, refused and left as it is: told apart from other refusals so
+// that a window can say that an update is what helps.
+class NewerArchiveError : public ArchiveError {
+ public:
+  explicit NewerArchiveError(const std::string& message) : ArchiveError(FaultKind::Refused, message) {}
+};
+
 }  // namespace archive

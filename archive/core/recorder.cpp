@@ -5,6 +5,7 @@
 #include "archive/core/archive_texts.h"
 #include "archive/core/archive_time.h"
 #include "archive/core/bound_values.h"
+#include "archive/core/filing_summary.h"
 #include "archive/core/receipt_columns.h"
 #include "archive/core/stored_bytes.h"
 
@@ -71,7 +72,8 @@ struct Recorder::Statements {
                                   "COALESCE(?, filed_on) WHERE id = ?")),
         insertAsk(db.Prepare(
             "INSERT INTO ask (filing_id, asked_at, road, language, gateway_status, status_opis, failure, "
-            "worth_asking_again, retry_after_seconds, upo_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")) {}
+            "worth_asking_again, retry_after_seconds, upo_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")),
+        summary(db) {}
 
   // The UPO's row, added with its receipt's entries when new; `added` says which.
   std::int64_t StoreUpo(std::string_view bytes, const ReadUpo& upo, bool& added) {
@@ -110,6 +112,7 @@ struct Recorder::Statements {
   Deflater deflater;
   std::unique_ptr<Statement> insertUpo, findUpo, insertDocument, setSignature, insertFiling, findFiling,
       holdsUpo, linkUpo, askedFiling, importedFiling, insertAsk;
+  FilingSummaryWriter summary;
 };
 
 Recorder::Recorder(Archive& archive)
@@ -194,6 +197,7 @@ RecordedAsk Recorder::Write(const AskRecord& ask, const ReadUpo* upo) {
   Bound(*s.insertAsk, filingId, askedAt, ask.road, ask.language, ask.status, ask.statusOpis, ask.failure,
         ask.worthAskingAgain ? 1 : 0, retryAfter, upoId)
       .Step();
+  s.summary.Refresh(filingId);
   return RecordedAsk{status, upo ? std::optional<std::string>(upo->sha256) : std::nullopt};
 }
 
@@ -214,6 +218,7 @@ ImportedUpo Recorder::Import(std::string_view upoFileBytes, std::chrono::system_
   const std::int64_t filingId = s.FilingId(kUnknownGateway, *columns.refId, at, day.value_or(DayOf(at)));
   Bound(*s.importedFiling, at, day, filingId).Step();
   Bound(*s.linkUpo, filingId, upoId, std::nullopt, at).Step();
+  s.summary.Refresh(filingId);
   return ImportedUpo{ImportOutcome::Added, *columns.refId};
 }
 

@@ -157,8 +157,91 @@ CREATE TABLE upo_archive.document (
 CREATE INDEX document_by_nip ON upo_archive.document (nip);
 )sql";
 
+// Version 2: what the archive window's table shows, sorts and searches, kept on the filing itself so
+// that every column sorts through an index of its own and a page is read without joins. Each is
+// taken from the UPO archived last: its first entry, and (in `search`) the reference number and
+// every entry's NIP, form code and office, in lower case. `verdict`: 0 never checked, 1 not valid,
+// 2 valid against its own certificate, 3 valid up to a trusted root.
+#define UPO_FILING_COLUMNS_V2(BIGINT)                                     \
+  "ALTER TABLE filing ADD COLUMN nip TEXT NOT NULL DEFAULT '';\n"         \
+  "ALTER TABLE filing ADD COLUMN form TEXT NOT NULL DEFAULT '';\n"        \
+  "ALTER TABLE filing ADD COLUMN year TEXT NOT NULL DEFAULT '';\n"        \
+  "ALTER TABLE filing ADD COLUMN received_on TEXT NOT NULL DEFAULT '';\n" \
+  "ALTER TABLE filing ADD COLUMN office TEXT NOT NULL DEFAULT '';\n"      \
+  "ALTER TABLE filing ADD COLUMN verdict INTEGER NOT NULL DEFAULT 0;\n"   \
+  "ALTER TABLE filing ADD COLUMN last_asked " BIGINT                      \
+  " NOT NULL DEFAULT 0;\n"                                                \
+  "ALTER TABLE filing ADD COLUMN search TEXT NOT NULL DEFAULT '';\n"
+
+#define UPO_FILING_FILL_V2(JOINED)                                                                           \
+  "CREATE TEMPORARY TABLE latest_upo AS SELECT f.id AS filing_id, (SELECT fu.upo_id FROM filing_upo fu\n"    \
+  "  WHERE fu.filing_id = f.id ORDER BY fu.archived_at DESC, fu.upo_id DESC LIMIT 1) AS upo_id FROM filing " \
+  "f;\n"                                                                                                     \
+  "UPDATE filing SET last_asked = COALESCE(asked_at, 0),\n"                                                  \
+  "  nip = COALESCE((SELECT d.nip FROM latest_upo l JOIN document d ON d.upo_id = l.upo_id\n"                \
+  "    WHERE l.filing_id = filing.id AND d.position = 0), ''),\n"                                            \
+  "  form = COALESCE((SELECT d.form FROM latest_upo l JOIN document d ON d.upo_id = l.upo_id\n"              \
+  "    WHERE l.filing_id = filing.id AND d.position = 0), ''),\n"                                            \
+  "  year = COALESCE((SELECT d.year FROM latest_upo l JOIN document d ON d.upo_id = l.upo_id\n"              \
+  "    WHERE l.filing_id = filing.id AND d.position = 0), ''),\n"                                            \
+  "  received_on = COALESCE((SELECT d.received_at FROM latest_upo l JOIN document d ON d.upo_id = "          \
+  "l.upo_id\n"                                                                                               \
+  "    WHERE l.filing_id = filing.id AND d.position = 0), ''),\n"                                            \
+  "  office = COALESCE((SELECT COALESCE(d.office_name, d.office_code) FROM latest_upo l\n"                   \
+  "    JOIN document d ON d.upo_id = l.upo_id WHERE l.filing_id = filing.id AND d.position = 0), ''),\n"     \
+  "  verdict = COALESCE((SELECT CASE WHEN u.signature_valid IS NULL THEN 0 WHEN u.signature_valid = 0 THEN " \
+  "1\n"                                                                                                      \
+  "    WHEN u.trust_checked = 1 THEN 3 ELSE 2 END FROM latest_upo l JOIN upo u ON u.id = l.upo_id\n"         \
+  "    WHERE l.filing_id = filing.id), 0),\n"                                                                \
+  "  search = lower(ref_id || COALESCE((SELECT " JOINED                                                      \
+  " FROM latest_upo l\n"                                                                                     \
+  "    JOIN document d ON d.upo_id = l.upo_id WHERE l.filing_id = filing.id), ''));\n"                       \
+  "DROP TABLE latest_upo;\n"
+
+#define UPO_FILING_INDEXES_V2                                         \
+  "CREATE INDEX filing_by_ref_id ON filing (ref_id, id);\n"           \
+  "CREATE INDEX filing_by_gateway ON filing (gateway, id);\n"         \
+  "CREATE INDEX filing_by_nip ON filing (nip, id);\n"                 \
+  "CREATE INDEX filing_by_form ON filing (form, id);\n"               \
+  "CREATE INDEX filing_by_year ON filing (year, id);\n"               \
+  "CREATE INDEX filing_by_received_on ON filing (received_on, id);\n" \
+  "CREATE INDEX filing_by_status_id ON filing (status, id);\n"        \
+  "CREATE INDEX filing_by_verdict ON filing (verdict, id);\n"         \
+  "CREATE INDEX filing_by_last_asked ON filing (last_asked, id);\n"
+
+// The entries' words joined as FilingSearchText joins them: " NIP FORM OFFICE-CODE OFFICE-NAME" each.
+#define UPO_ENTRY_WORDS                                                                                     \
+  "' ' || COALESCE(d.nip, '') || ' ' || COALESCE(d.form, '') || ' ' || COALESCE(d.office_code, '') || ' ' " \
+  "|| COALESCE(d.office_name, '')"
+
+constexpr std::string_view kVersion2Sqlite = UPO_FILING_COLUMNS_V2("INTEGER")
+    UPO_FILING_FILL_V2("group_concat(" UPO_ENTRY_WORDS ", '')") UPO_FILING_INDEXES_V2;
+
+// On PostgreSQL texts are bytea, as in version 1. An archive there has only ever been made by a
+// build that takes it to version 2 in the same opening, so there are no rows of version 1 to fill.
+constexpr std::string_view kVersion2Postgresql = R"sql(
+ALTER TABLE upo_archive.filing ADD COLUMN nip bytea NOT NULL DEFAULT '';
+ALTER TABLE upo_archive.filing ADD COLUMN form bytea NOT NULL DEFAULT '';
+ALTER TABLE upo_archive.filing ADD COLUMN year bytea NOT NULL DEFAULT '';
+ALTER TABLE upo_archive.filing ADD COLUMN received_on bytea NOT NULL DEFAULT '';
+ALTER TABLE upo_archive.filing ADD COLUMN office bytea NOT NULL DEFAULT '';
+ALTER TABLE upo_archive.filing ADD COLUMN verdict bigint NOT NULL DEFAULT 0;
+ALTER TABLE upo_archive.filing ADD COLUMN last_asked bigint NOT NULL DEFAULT 0;
+ALTER TABLE upo_archive.filing ADD COLUMN search bytea NOT NULL DEFAULT '';
+CREATE INDEX filing_by_ref_id ON upo_archive.filing (ref_id, id);
+CREATE INDEX filing_by_gateway ON upo_archive.filing (gateway, id);
+CREATE INDEX filing_by_nip ON upo_archive.filing (nip, id);
+CREATE INDEX filing_by_form ON upo_archive.filing (form, id);
+CREATE INDEX filing_by_year ON upo_archive.filing (year, id);
+CREATE INDEX filing_by_received_on ON upo_archive.filing (received_on, id);
+CREATE INDEX filing_by_status_id ON upo_archive.filing (status, id);
+CREATE INDEX filing_by_verdict ON upo_archive.filing (verdict, id);
+CREATE INDEX filing_by_last_asked ON upo_archive.filing (last_asked, id);
+)sql";
+
 constexpr std::array kSteps{
     SchemaStep{1, kVersion1Sqlite, kVersion1Postgresql},
+    SchemaStep{2, kVersion2Sqlite, kVersion2Postgresql},
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "archive/core/upkeep.h"
 
 #include "archive/core/bound_values.h"
+#include "archive/core/filing_summary.h"
 #include "archive/core/write_transaction.h"
 
 namespace archive {
@@ -31,6 +32,7 @@ void Upkeep::SetSignature(const std::string& sha256, const SignatureRecord& sign
   Bound(*set, signature.valid ? 1 : 0, signature.signer, signature.error, signature.trustChecked ? 1 : 0,
         sha256)
       .Step();
+  FilingSummaryWriter(db).RefreshHoldersOf(sha256);
   transaction.Commit();
 }
 

@@ -13,6 +13,7 @@
 
 #include "archive/core/archive_error.h"
 #include "archive/core/catalogue.h"
+#include "archive/core/filing_table.h"
 #include "archive/core/recorder.h"
 #include "archive/core/recording_queue.h"
 #include "archive/core/schema_steps.h"
@@ -194,6 +195,23 @@ TEST_F(SqliteArchive, OpensArchivesOfEveryOlderVersion) {
         testgw::ReadFileBytes((fs::path(ARCHIVE_FIXTURES) / (name + ".upo.xml")).string());
     EXPECT_EQ(archive::Catalogue(*opened).FindUpos("FIXTURE-V1", "mf", "pl").at(0).bytes, upo);
     EXPECT_TRUE(archive::Upkeep(*opened).IntegrityProblems().empty());
+    // What the window's table reads from the filing itself is there for what the archive held.
+    archive::FilingTable table(*opened);
+    const std::vector<archive::FilingRow> rows =
+        table.Page({}, {archive::FilingColumn::RefId, false}, std::nullopt, 10);
+    ASSERT_EQ(rows.size(), 2u) << name;
+    EXPECT_EQ(rows[0].refId, "FIXTURE-V1");
+    EXPECT_EQ(rows[0].nip, "5260001246");
+    EXPECT_EQ(rows[0].form, "PIT-37");
+    EXPECT_EQ(rows[0].year, "2023");
+    EXPECT_EQ(rows[0].receivedOn, "2024-04-12T09:41:33.120+02:00");
+    EXPECT_EQ(rows[0].verdict, archive::VerdictCode::OwnCertificate);
+    EXPECT_EQ(rows[1].nip, "");
+    EXPECT_EQ(rows[1].lastAsked, 1712907800000);
+    const std::vector<archive::FilingRow> found =
+        table.Page({.search = "Warszawa-"}, {archive::FilingColumn::RefId, false}, std::nullopt, 10);
+    ASSERT_EQ(found.size(), 1u) << name;
+    EXPECT_EQ(found[0].refId, "FIXTURE-V1");
   }
   EXPECT_GE(fixtures, archive::ReleasedSchemaSteps().back().toVersion);
 }

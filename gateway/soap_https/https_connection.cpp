@@ -15,6 +15,7 @@
 #include <string>
 #include <utility>
 
+#include "foundation/owned.h"
 #include "gateway/base/ascii.h"
 #include "gateway/base/errors.h"
 #include "gateway/soap_https/https_errors.h"
@@ -77,10 +78,6 @@ BIO_METHOD* SocketBioMethod() {
   }();
   return method.get();
 }
-
-struct AddrInfoDeleter {
-  void operator()(addrinfo* info) const noexcept { freeaddrinfo(info); }
-};
 
 }  // namespace
 
@@ -146,7 +143,7 @@ void HttpsConnection::Connect(const HttpsUrl& url, Clock::time_point deadline) {
   hints.ai_flags = AI_NUMERICSERV;
   addrinfo* found = nullptr;
   if (getaddrinfo(url.host.c_str(), std::to_string(url.port).c_str(), &hints, &found) != 0) ConnectFailed();
-  std::unique_ptr<addrinfo, AddrInfoDeleter> addresses(found);
+  const base::Owned<addrinfo, freeaddrinfo> addresses(found);
 
   for (addrinfo* address = addresses.get(); address; address = address->ai_next) {
     io_.socket.reset(::socket(address->ai_family, address->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,

@@ -6,42 +6,23 @@
 #include <libxml/xmlIO.h>
 #include <libxml/xmlsave.h>
 
-#include <memory>
 #include <string_view>
+
+#include "foundation/owned.h"
 
 namespace gate::xml {
 
-struct DocDeleter {
-  void operator()(xmlDoc* doc) const noexcept { xmlFreeDoc(doc); }
-};
-using DocPtr = std::unique_ptr<xmlDoc, DocDeleter>;
+// Freed with xmlFree, which is a variable of libxml2's and so no template argument.
+inline void FreeXmlMemory(void* memory) noexcept { xmlFree(memory); }
 
-struct ParserCtxtDeleter {
-  void operator()(xmlParserCtxt* ctxt) const noexcept { xmlFreeParserCtxt(ctxt); }
-};
-using ParserCtxtPtr = std::unique_ptr<xmlParserCtxt, ParserCtxtDeleter>;
-
-struct BufferDeleter {
-  void operator()(xmlBuffer* buf) const noexcept { xmlBufferFree(buf); }
-};
-using BufferPtr = std::unique_ptr<xmlBuffer, BufferDeleter>;
-
-struct XmlCharDeleter {
-  void operator()(xmlChar* text) const noexcept { xmlFree(text); }
-};
-using XmlCharPtr = std::unique_ptr<xmlChar, XmlCharDeleter>;
-
-struct NodeDeleter {
-  void operator()(xmlNode* node) const noexcept { xmlFreeNode(node); }
-};
-using NodePtr = std::unique_ptr<xmlNode, NodeDeleter>;
-
+using DocPtr = base::Owned<xmlDoc, xmlFreeDoc>;
+using ParserCtxtPtr = base::Owned<xmlParserCtxt, xmlFreeParserCtxt>;
+using BufferPtr = base::Owned<xmlBuffer, xmlBufferFree>;
+using XmlCharPtr = base::Owned<xmlChar, FreeXmlMemory>;
+using NodePtr = base::Owned<xmlNode, xmlFreeNode>;
 // Closing flushes: where the flush can fail, close with xmlOutputBufferClose(ptr.release()) and
 // check its result.
-struct OutputBufferDeleter {
-  void operator()(xmlOutputBuffer* buffer) const noexcept { xmlOutputBufferClose(buffer); }
-};
-using OutputBufferPtr = std::unique_ptr<xmlOutputBuffer, OutputBufferDeleter>;
+using OutputBufferPtr = base::Owned<xmlOutputBuffer, xmlOutputBufferClose>;
 
 inline const char* Chars(const xmlChar* text) { return reinterpret_cast<const char*>(text); }
 inline const xmlChar* XmlChars(const char* text) { return reinterpret_cast<const xmlChar*>(text); }

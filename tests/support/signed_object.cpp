@@ -5,19 +5,11 @@
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
 
-#include <memory>
-
+#include "foundation/owned.h"
 #include "gateway/xml/xml_ptr.h"
 
 namespace testgw {
 namespace {
-
-struct XPathContextDeleter {
-  void operator()(xmlXPathContext* context) const noexcept { xmlXPathFreeContext(context); }
-};
-struct XPathObjectDeleter {
-  void operator()(xmlXPathObject* object) const noexcept { xmlXPathFreeObject(object); }
-};
 
 constexpr const char* kSignatureNamespace = "http://www.w3.org/2000/09/xmldsig#";
 // The signed object with everything below it, namespace nodes included, as XML Signature selects it.
@@ -29,9 +21,9 @@ std::string CanonicalSignedObject(const std::string& xml) {
   gate::xml::DocPtr doc(
       xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr, XML_PARSE_NONET));
   if (!doc) return "(not XML)";
-  std::unique_ptr<xmlXPathContext, XPathContextDeleter> context(xmlXPathNewContext(doc.get()));
+  const base::Owned<xmlXPathContext, xmlXPathFreeContext> context(xmlXPathNewContext(doc.get()));
   xmlXPathRegisterNs(context.get(), gate::xml::XmlChars("ds"), gate::xml::XmlChars(kSignatureNamespace));
-  std::unique_ptr<xmlXPathObject, XPathObjectDeleter> nodes(
+  const base::Owned<xmlXPathObject, xmlXPathFreeObject> nodes(
       xmlXPathEvalExpression(gate::xml::XmlChars(kSignedObject), context.get()));
   if (!nodes || nodes->nodesetval == nullptr || nodes->nodesetval->nodeNr == 0) return "(no ds:Object)";
   xmlChar* raw = nullptr;

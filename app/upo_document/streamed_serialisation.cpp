@@ -10,12 +10,12 @@
 
 #include "app/upo_document/upo_parse_options.h"
 #include "gateway/xml/xml_parse.h"
-#include "gateway/xml/xml_ptr.h"
+#include "foundation/xml/xml_ptr.h"
 
 namespace app {
 namespace {
 
-using gate::xml::Chars;
+using base::xml::Chars;
 
 // What libxml2's serialiser writes in place of a byte, for UTF-8 output of a tree marked UTF-8;
 // every other byte goes out as it is.

@@ -10,8 +10,8 @@
 #include "app/upo_pdf/printed_value.h"
 #include "app/upo_pdf/upo_labels.h"
 #include "app/upo_pdf/upo_pdf_texts.h"
-#include "gateway/base/errors.h"
-#include "gateway/xml/xml_ptr.h"
+#include "foundation/exception.h"
+#include "foundation/xml/xml_ptr.h"
 
 namespace app::pdf {
 namespace {
@@ -23,13 +23,13 @@ constexpr std::string_view kAttributeSeparator = ": ";
 // Ten times the cells of a collective UPO of 20 MiB.
 constexpr std::size_t kMaxTableCells = 4'000'000;
 
-std::string_view LocalName(const xmlNode& node) { return gate::xml::Chars(node.name); }
+std::string_view LocalName(const xmlNode& node) { return base::xml::Chars(node.name); }
 
 bool IsElement(const xmlNode* node) { return node != nullptr && node->type == XML_ELEMENT_NODE; }
 
 bool IsSignatureElement(const xmlNode& node) {
   return node.ns != nullptr && node.ns->href != nullptr &&
-         gate::xml::Chars(node.ns->href) == kSignatureNamespace;
+         base::xml::Chars(node.ns->href) == kSignatureNamespace;
 }
 
 bool IsEntry(const xmlNode* node) { return IsElement(node) && LocalName(*node) == kEntryElement; }
@@ -54,14 +54,14 @@ void AppendOwnText(const xmlNode& element, PrintedValue& value) {
   for (const xmlNode* child = element.children; child != nullptr; child = child->next) {
     if ((child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE) &&
         child->content != nullptr) {
-      value.Append(gate::xml::Chars(child->content));
+      value.Append(base::xml::Chars(child->content));
     }
   }
 }
 
 void AppendAttributeValue(const xmlAttr& attribute, PrintedValue& value) {
   for (const xmlNode* child = attribute.children; child != nullptr; child = child->next) {
-    if (child->content != nullptr) value.Append(gate::xml::Chars(child->content));
+    if (child->content != nullptr) value.Append(base::xml::Chars(child->content));
   }
 }
 
@@ -87,7 +87,7 @@ void AppendNested(const xmlNode& element, PrintedValue& line, int depth) {
   CheckDepth(depth);
   AppendOwnText(element, line);
   for (const xmlAttr* attribute = element.properties; attribute != nullptr; attribute = attribute->next) {
-    AppendLabel(gate::xml::Chars(attribute->name), line);
+    AppendLabel(base::xml::Chars(attribute->name), line);
     AppendAttributeValue(*attribute, line);
   }
   for (const xmlNode* child : ContentChildren(element)) {
@@ -100,7 +100,7 @@ EntryField Field(const xmlNode& element, int depth, std::size_t& cuts) {
   EntryField field{OwnText(element, cuts), {}};
   for (const xmlAttr* attribute = element.properties; attribute != nullptr; attribute = attribute->next) {
     field.details.push_back(
-        FieldDetail{std::string(gate::xml::Chars(attribute->name)), AttributeValue(*attribute, cuts)});
+        FieldDetail{std::string(base::xml::Chars(attribute->name)), AttributeValue(*attribute, cuts)});
   }
   for (const xmlNode* child : ContentChildren(element)) {
     PrintedValue line;
@@ -147,7 +147,7 @@ class ReceiptReader {
                                             OwnText(element, content_.valuesCut), holdsElements});
     for (const xmlAttr* attribute = element.properties; attribute != nullptr; attribute = attribute->next) {
       content_.blocks.emplace_back(ReceiptRow{depth + 1,
-                                              std::string(LabelFor(gate::xml::Chars(attribute->name))),
+                                              std::string(LabelFor(base::xml::Chars(attribute->name))),
                                               AttributeValue(*attribute, content_.valuesCut)});
     }
     if (holdsElements) AddChildren(element, depth + 1);
@@ -166,7 +166,7 @@ class ReceiptReader {
     }
     // Entries that each hold other names would make a table mostly of empty cells.
     const auto entries = static_cast<std::size_t>(last - first);
-    if (names.size() > kMaxTableCells / entries) throw gate::Exception(texts::kTooManyTableCells);
+    if (names.size() > kMaxTableCells / entries) throw base::Exception(texts::kTooManyTableCells);
     ReceiptTable table;
     table.columnNames.reserve(names.size());
     table.columnLabels.reserve(names.size());
@@ -192,9 +192,9 @@ class ReceiptReader {
 
 ReceiptContent ReadReceipt(const xmlDoc& doc) {
   const ReceiptSearch search = FindReceipts(doc);
-  if (search.receipt == nullptr) throw gate::Exception(texts::kNoReceipt);
+  if (search.receipt == nullptr) throw base::Exception(texts::kNoReceipt);
   // A verdict on the signature speaks of one receipt; printing one of several could show another.
-  if (search.moreThanOne) throw gate::Exception(texts::kMoreThanOneReceipt);
+  if (search.moreThanOne) throw base::Exception(texts::kMoreThanOneReceipt);
   return ReceiptReader().Read(*search.receipt);
 }
 

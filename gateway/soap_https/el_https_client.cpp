@@ -15,7 +15,7 @@
 #include "gateway/soap_https/http_answer_reader.h"
 #include "gateway/soap_https/https_connection.h"
 #include "gateway/soap_https/https_url.h"
-#include "gateway/soap_https/openssl_ptr.h"
+#include "foundation/openssl_ptr.h"
 #include "gateway/soap_https/request_head.h"
 #include "gateway/soap_https/server_chain.h"
 
@@ -197,7 +197,7 @@ class TElHTTPSClient::Impl {
     return accepted;
   }
 
-  ossl::SslCtxPtr tls_;
+  base::ossl::SslCtxPtr tls_;
   std::unique_ptr<HttpsConnection> connection_;
   std::exception_ptr handlerError_;
 };

@@ -6,11 +6,11 @@
 #include <openssl/x509v3.h>
 
 #include "foundation/owned.h"
-#include "gateway/soap_https/openssl_ptr.h"
+#include "foundation/openssl_ptr.h"
 
 namespace testgw {
 
-using gate::ossl::EvpPkeyPtr;
+using base::ossl::EvpPkeyPtr;
 using X509ExtensionPtr = base::Owned<X509_EXTENSION, X509_EXTENSION_free>;
 using BignumPtr = base::Owned<BIGNUM, BN_free>;
 

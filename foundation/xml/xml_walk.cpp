@@ -1,6 +1,6 @@
-#include "gateway/xml/xml_walk.h"
+#include "foundation/xml/xml_walk.h"
 
-namespace gate::xml {
+namespace base::xml {
 
 const xmlNode* NextElement(const xmlNode& element, const xmlNode& top, bool enterChildren) {
   const xmlNode* node = &element;
@@ -30,4 +30,4 @@ bool IsWithin(const xmlNode& node, const xmlNode& ancestor) {
   return false;
 }
 
-}  // namespace gate::xml
+}  // namespace base::xml

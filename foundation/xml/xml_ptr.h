@@ -10,7 +10,7 @@
 
 #include "foundation/owned.h"
 
-namespace gate::xml {
+namespace base::xml {
 
 // Freed with xmlFree, which is a variable of libxml2's and so no template argument.
 inline void FreeXmlMemory(void* memory) noexcept { xmlFree(memory); }
@@ -31,4 +31,4 @@ inline std::string_view TextOf(const xmlChar* text) {
   return text != nullptr ? Chars(text) : std::string_view();
 }
 
-}  // namespace gate::xml
+}  // namespace base::xml

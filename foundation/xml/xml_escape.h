@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace gate::xml {
+namespace base::xml {
 
 struct XmlEscapeRules {
   // Each of these is written as its predefined entity: & &amp;, < &lt;, > &gt;, " &quot;, ' &apos;.
@@ -19,4 +19,4 @@ struct XmlEscapeRules {
 
 void AppendEscaped(std::string& out, std::string_view text, const XmlEscapeRules& rules);
 
-}  // namespace gate::xml
+}  // namespace base::xml

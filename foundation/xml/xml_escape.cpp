@@ -1,6 +1,6 @@
-#include "gateway/xml/xml_escape.h"
+#include "foundation/xml/xml_escape.h"
 
-namespace gate::xml {
+namespace base::xml {
 namespace {
 
 constexpr unsigned char kFirstPlainCharacter = 0x20;
@@ -56,4 +56,4 @@ void AppendEscaped(std::string& out, std::string_view text, const XmlEscapeRules
   out.append(text, plain, text.size() - plain);
 }
 
-}  // namespace gate::xml
+}  // namespace base::xml

@@ -4,7 +4,7 @@
 
 #include <libxml/tree.h>
 
-namespace gate::xml {
+namespace base::xml {
 
 // The element after `element` in document order inside `top` (`element` itself or below it): its
 // first child element when `enterChildren`, otherwise the next element after all of its own. Null
@@ -15,4 +15,4 @@ xmlNode* NextElement(xmlNode& element, const xmlNode& top, bool enterChildren = 
 // Whether `node` is `ancestor` or lies inside it.
 bool IsWithin(const xmlNode& node, const xmlNode& ancestor);
 
-}  // namespace gate::xml
+}  // namespace base::xml

@@ -11,7 +11,7 @@
 
 #include "foundation/owned.h"
 
-namespace gate::ossl {
+namespace base::ossl {
 
 using SslCtxPtr = base::Owned<SSL_CTX, SSL_CTX_free>;
 using SslPtr = base::Owned<SSL, SSL_free>;
@@ -36,4 +36,4 @@ using X509StackPtr = base::Owned<STACK_OF(X509), FreeX509Stack>;
 // A certificate stack that owns its certificates.
 using OwningX509StackPtr = base::Owned<STACK_OF(X509), FreeX509StackAndCertificates>;
 
-}  // namespace gate::ossl
+}  // namespace base::ossl

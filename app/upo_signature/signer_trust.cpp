@@ -16,9 +16,8 @@ SignerTrust::SignerTrust(const std::string& caFile) : roots_(X509_STORE_new()) {
   const bool loaded = X509_STORE_load_file(roots_.get(), caFile.c_str()) == 1;
   ERR_clear_error();
   if (!loaded) throw base::Exception(refusal);
-  base::ossl::X509StackPtr held(X509_STORE_get1_all_certs(roots_.get()));
+  const base::ossl::OwningX509StackPtr held(X509_STORE_get1_all_certs(roots_.get()));
   const bool holdsCertificate = held && sk_X509_num(held.get()) > 0;
-  if (held) sk_X509_pop_free(held.release(), X509_free);
   if (!holdsCertificate) throw base::Exception(refusal);
 }
 

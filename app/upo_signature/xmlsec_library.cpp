@@ -10,6 +10,7 @@
 #include "app/upo_signature/signature_texts.h"
 #include "foundation/ascii.h"
 #include "foundation/exception.h"
+#include "foundation/openssl_ptr.h"
 
 namespace app::xmlsec {
 namespace {
@@ -77,13 +78,11 @@ std::string FirstComplaint() { return firstComplaint; }
 void ForgetComplaints() { firstComplaint.clear(); }
 
 KeyPtr KeyFrom(EVP_PKEY* certificateKey) {
-  EVP_PKEY* copy = xmlSecOpenSSLEvpKeyDup(certificateKey);
-  if (copy == nullptr) throw base::Exception(signature_texts::kKeyNotUsable);
-  KeyDataPtr data(xmlSecOpenSSLEvpKeyAdopt(copy));
-  if (!data) {
-    EVP_PKEY_free(copy);
-    throw base::Exception(signature_texts::kKeyNotUsable);
-  }
+  base::ossl::EvpPkeyPtr copy(xmlSecOpenSSLEvpKeyDup(certificateKey));
+  if (!copy) throw base::Exception(signature_texts::kKeyNotUsable);
+  KeyDataPtr data(xmlSecOpenSSLEvpKeyAdopt(copy.get()));
+  if (!data) throw base::Exception(signature_texts::kKeyNotUsable);
+  copy.release();  // the key data holds it now
   KeyPtr key(xmlSecKeyCreate());
   if (!key || xmlSecKeySetValue(key.get(), data.get()) < 0)
     throw base::Exception(signature_texts::kKeyNotUsable);

@@ -3,8 +3,8 @@
 #include <utility>
 #include <vector>
 
-#include "gateway/soap/soap_constants.h"
 #include "foundation/xml/xml_escape.h"
+#include "gateway/soap/soap_constants.h"
 
 namespace gate {
 namespace {
@@ -15,9 +15,10 @@ constexpr std::string_view kXmlnsAttribute = "xmlns";
 constexpr std::string_view kXmlPrefix = "xml";
 // Other control characters are written as character references, so that the text survives as
 // written; in attribute values even tab and line breaks, which a parser would turn into spaces.
-constexpr base::xml::XmlEscapeRules kCharacterDataEscaping{
-    .entityCharacters = "&<>", .referenceControls = true, .keptControls = "\t\n\r"};
-constexpr base::xml::XmlEscapeRules kAttributeValueEscaping{.entityCharacters = "\"&<", .referenceControls = true};
+constexpr base::xml::EscapeTable kCharacterDataEscaping{base::xml::XmlEscapeRules{
+    .entityCharacters = "&<>", .referenceControls = true, .keptControls = "\t\n\r"}};
+constexpr base::xml::EscapeTable kAttributeValueEscaping{
+    base::xml::XmlEscapeRules{.entityCharacters = "\"&<", .referenceControls = true}};
 
 // Prefix-to-namespace bindings in scope, innermost last.
 class NamespaceScope {

@@ -2,10 +2,10 @@
 
 #include <string_view>
 
+#include "foundation/xml/xml_escape.h"
 #include "gateway/base/request_text.h"
 #include "gateway/base/soap_envelope.h"
 #include "gateway/typed_proxy/soap_names.h"
-#include "foundation/xml/xml_escape.h"
 
 namespace gate {
 namespace {
@@ -15,8 +15,8 @@ constexpr std::string_view kDeclaration = "<?xml version=\"1.0\"?>";
 constexpr std::size_t kEnvelopeMarkupReserve = 512;
 
 // Control characters never reach the text (CheckRequestText refuses them) and are not touched.
-constexpr base::xml::XmlEscapeRules kTextEscaping{.entityCharacters = "&<>"};
-constexpr base::xml::XmlEscapeRules kAttributeEscaping{.entityCharacters = "&<>\""};
+constexpr base::xml::EscapeTable kTextEscaping{base::xml::XmlEscapeRules{.entityCharacters = "&<>"}};
+constexpr base::xml::EscapeTable kAttributeEscaping{base::xml::XmlEscapeRules{.entityCharacters = "&<>\""}};
 
 void AppendNamespaceDeclaration(std::string& out, std::string_view prefix, std::string_view ns) {
   out += " xmlns";

@@ -9,11 +9,11 @@
 #include <memory>
 
 #include "app/upo_document/upo_document.h"
+#include "foundation/xml/xml_ptr.h"
 #include "gateway/contract/gate_service.h"
 #include "gateway/contract/remotable_class_registry.h"
 #include "gateway/typed_proxy/gate_proxy.h"
 #include "gateway/typed_proxy/request_writer.h"
-#include "foundation/xml/xml_ptr.h"
 #include "tests/support/gateway_answers.h"
 
 namespace {

@@ -25,7 +25,9 @@ using EvpPkeyPtr = base::Owned<EVP_PKEY, EVP_PKEY_free>;
 // OPENSSL_free and the stack functions are macros: these give them an address.
 inline void FreeOpenSslMemory(void* memory) noexcept { OPENSSL_free(memory); }
 inline void FreeX509Stack(STACK_OF(X509) * stack) noexcept { sk_X509_free(stack); }
-inline void FreeX509StackAndCertificates(STACK_OF(X509) * stack) noexcept { sk_X509_pop_free(stack, X509_free); }
+inline void FreeX509StackAndCertificates(STACK_OF(X509) * stack) noexcept {
+  sk_X509_pop_free(stack, X509_free);
+}
 
 // Memory that OpenSSL handed out (PEM names, headers and data).
 template <typename T>

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "fuzz/fuzz_support.h"
 #include "foundation/exception.h"
+#include "fuzz/fuzz_support.h"
 #include "gateway/soap_https/answer_decoding.h"
 #include "gateway/soap_https/answer_limits.h"
 #include "gateway/soap_https/byte_source.h"

@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "app/core/command_texts.h"
-#include "fuzz/fuzz_support.h"
 #include "foundation/exception.h"
+#include "fuzz/fuzz_support.h"
 #include "gateway/soap/el_xml_dom_lookup.h"
 #include "gateway/soap/el_xml_reader.h"
 

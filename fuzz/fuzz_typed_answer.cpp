@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "fuzz/fuzz_support.h"
 #include "foundation/exception.h"
+#include "fuzz/fuzz_support.h"
 #include "gateway/contract/gate_service_registration.h"
 #include "gateway/contract/remotable_class_registry.h"
 #include "gateway/contract/request_upo_response.h"

@@ -7,8 +7,8 @@
 
 #include "app/upo_document/streamed_serialisation.h"
 #include "app/upo_document/upo_document.h"
-#include "fuzz/fuzz_support.h"
 #include "foundation/exception.h"
+#include "fuzz/fuzz_support.h"
 #include "tests/support/tree_serialisation.h"
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include "app/upo_document/byte_sink.h"
 #include "app/upo_pdf/upo_pdf.h"
-#include "fuzz/fuzz_support.h"
 #include "foundation/exception.h"
+#include "fuzz/fuzz_support.h"
 
 namespace {
 

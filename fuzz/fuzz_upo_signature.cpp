@@ -6,8 +6,8 @@
 
 #include "app/upo_document/upo_receipt.h"
 #include "app/upo_signature/upo_signature.h"
-#include "fuzz/fuzz_support.h"
 #include "foundation/exception.h"
+#include "fuzz/fuzz_support.h"
 #include "gateway/xml/xml_parse.h"
 
 namespace {

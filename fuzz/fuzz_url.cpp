@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "fuzz/fuzz_support.h"
 #include "foundation/exception.h"
+#include "fuzz/fuzz_support.h"
 #include "gateway/base/url_text.h"
 #include "gateway/soap_https/https_url.h"
 

@@ -9,8 +9,8 @@
 
 #include "app/upo_document/upo_document_texts.h"
 #include "foundation/exception.h"
-#include "gateway/base/text_format.h"
 #include "foundation/xml/xml_ptr.h"
+#include "gateway/base/text_format.h"
 
 namespace app {
 namespace {

@@ -12,9 +12,9 @@
 #include "app/upo_document/upo_parse_options.h"
 #include "app/upo_document/xml_declaration.h"
 #include "foundation/exception.h"
+#include "foundation/xml/xml_ptr.h"
 #include "gateway/base/released_string.h"
 #include "gateway/xml/xml_parse.h"
-#include "foundation/xml/xml_ptr.h"
 
 namespace app {
 

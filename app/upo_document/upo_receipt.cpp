@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "gateway/xml/xml_parse.h"
 #include "foundation/xml/xml_walk.h"
+#include "gateway/xml/xml_parse.h"
 
 namespace app {
 namespace {

@@ -11,9 +11,9 @@
 #include "app/upo_signature/dsig_names.h"
 #include "app/upo_signature/signature_fault.h"
 #include "app/upo_signature/signature_texts.h"
+#include "foundation/xml/xml_walk.h"
 #include "gateway/base/shown_text.h"
 #include "gateway/base/text_format.h"
-#include "foundation/xml/xml_walk.h"
 
 namespace app {
 namespace {

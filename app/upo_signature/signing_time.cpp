@@ -8,9 +8,9 @@
 #include "app/upo_signature/signature_fault.h"
 #include "app/upo_signature/signature_texts.h"
 #include "foundation/ascii.h"
+#include "foundation/xml/xml_ptr.h"
 #include "gateway/base/shown_text.h"
 #include "gateway/base/text_format.h"
-#include "foundation/xml/xml_ptr.h"
 
 namespace app {
 namespace {

@@ -17,10 +17,10 @@
 #include "app/upo_signature/signer_trust.h"
 #include "app/upo_signature/signing_time.h"
 #include "app/upo_signature/xmlsec_library.h"
+#include "foundation/xml/xml_walk.h"
 #include "gateway/base/shown_text.h"
 #include "gateway/base/text_format.h"
 #include "gateway/xml/xml_parse.h"
-#include "foundation/xml/xml_walk.h"
 
 namespace app {
 namespace {

@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "foundation/utf8.h"
 #include "gateway/base/errors.h"
 #include "gateway/base/request_text_messages.h"
 #include "gateway/base/text_format.h"
-#include "foundation/utf8.h"
 
 namespace gate {
 namespace {

@@ -9,10 +9,10 @@
 #include <new>
 #include <vector>
 
+#include "foundation/openssl_ptr.h"
 #include "gateway/base/errors.h"
 #include "gateway/base/text_format.h"
 #include "gateway/soap_https/https_errors.h"
-#include "foundation/openssl_ptr.h"
 
 namespace gate {
 

@@ -106,8 +106,9 @@ HttpAnswerHead HttpAnswerReader::ReadHead() {
       }
       std::size_t colon = line.find(':');
       if (colon == std::string::npos) continue;
-      head.headers.emplace_back(std::string(base::ascii::TrimBlanks(std::string_view(line).substr(0, colon))),
-                                std::string(base::ascii::TrimBlanks(std::string_view(line).substr(colon + 1))));
+      head.headers.emplace_back(
+          std::string(base::ascii::TrimBlanks(std::string_view(line).substr(0, colon))),
+          std::string(base::ascii::TrimBlanks(std::string_view(line).substr(colon + 1))));
     }
     if (!head.IsInterim()) return head;
   }

@@ -15,8 +15,8 @@
 #include <string>
 #include <utility>
 
-#include "foundation/owned.h"
 #include "foundation/ascii.h"
+#include "foundation/owned.h"
 #include "gateway/base/errors.h"
 #include "gateway/soap_https/https_errors.h"
 

@@ -11,11 +11,11 @@
 #include <string_view>
 #include <utility>
 
+#include "foundation/openssl_ptr.h"
+#include "foundation/unique_fd.h"
 #include "gateway/base/stop_request.h"
 #include "gateway/soap_https/byte_source.h"
 #include "gateway/soap_https/https_url.h"
-#include "foundation/openssl_ptr.h"
-#include "foundation/unique_fd.h"
 
 namespace gate::https {
 

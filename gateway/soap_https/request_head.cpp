@@ -39,8 +39,9 @@ std::string BuildRequestHead(std::string_view method, const HttpsUrl& url, const
     std::string_view text = custom;
     std::size_t colon = text.find(':');
     std::string_view name = base::ascii::Trim(text.substr(0, colon), kSpace);
-    std::string_view value =
-        colon == std::string_view::npos ? std::string_view() : base::ascii::Trim(text.substr(colon + 1), kSpace);
+    std::string_view value = colon == std::string_view::npos
+                                 ? std::string_view()
+                                 : base::ascii::Trim(text.substr(colon + 1), kSpace);
     if (name.empty()) continue;
     SetHeader(lines, name, std::string(value));
   }

@@ -3,10 +3,10 @@
 #include <openssl/err.h>
 #include <openssl/x509v3.h>
 
+#include "foundation/openssl_ptr.h"
 #include "gateway/soap_https/el_https_client.h"
 #include "gateway/soap_https/el_win_cert_storage.h"
 #include "gateway/soap_https/https_url.h"
-#include "foundation/openssl_ptr.h"
 
 namespace gate {
 

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "foundation/ascii.h"
+#include "foundation/xml/xml_ptr.h"
 #include "gateway/base/errors.h"
 #include "gateway/base/text_format.h"
 #include "gateway/typed_proxy/proxy_messages.h"
-#include "foundation/xml/xml_ptr.h"
 
 namespace gate::dom {
 namespace {
@@ -158,11 +158,13 @@ xmlNode* NextSiblingElement(const xmlNode* node) {
   return nullptr;
 }
 
-bool IsTrueValue(std::string_view value) { return value == "1" || base::ascii::EqualsIgnoreCase(value, "true"); }
+bool IsTrueValue(std::string_view value) {
+  return value == "1" || base::ascii::EqualsIgnoreCase(value, "true");
+}
 
 std::optional<std::string> Attribute(const xmlNode* element, const char* name, const char* ns) {
   base::xml::XmlCharPtr value(ns ? xmlGetNsProp(element, XmlChars(name), XmlChars(ns))
-                           : xmlGetNoNsProp(element, XmlChars(name)));
+                                 : xmlGetNoNsProp(element, XmlChars(name)));
   if (!value) return std::nullopt;
   return std::string(Chars(value.get()));
 }

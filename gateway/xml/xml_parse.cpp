@@ -196,7 +196,8 @@ base::xml::ParserCtxtPtr NewParser(ParserKind kind, const xmlSAXHandler* handler
 
 // Reads all of `bytes` with `ctxt`; the tree, when its handler builds one. A complaint of the push
 // parser marks the text as not well-formed, as the pull parser's own do.
-base::xml::DocPtr RunParser(xmlParserCtxt& ctxt, ParserKind kind, std::string_view bytes, const ParseOptions& options) {
+base::xml::DocPtr RunParser(xmlParserCtxt& ctxt, ParserKind kind, std::string_view bytes,
+                            const ParseOptions& options) {
   const int flags = ParserFlags(options);
   const int size = ParsedSize(bytes);
   if (kind == ParserKind::kPull) {
@@ -210,8 +211,8 @@ base::xml::DocPtr RunParser(xmlParserCtxt& ctxt, ParserKind kind, std::string_vi
 
 // Parses under the guard; null when the text was refused or is not well-formed, and then
 // `lastComplaint` holds the parser's last complaint.
-base::xml::DocPtr GuardedParse(std::string_view bytes, const ParseOptions& options, ParserKind kind, ParseGuard& guard,
-                    ParseFailure& lastComplaint) {
+base::xml::DocPtr GuardedParse(std::string_view bytes, const ParseOptions& options, ParserKind kind,
+                               ParseGuard& guard, ParseFailure& lastComplaint) {
   base::xml::ParserCtxtPtr ctxt = NewParser(kind, nullptr, &guard);
   ctxt->sax->internalSubset = RefuseInternalSubset;
   ctxt->sax->serror = NoteFirstComplaint;
@@ -238,7 +239,8 @@ base::xml::DocPtr ParseWith(ParserKind kind, std::string_view bytes, const Parse
 
 }  // namespace
 
-base::xml::DocPtr TryParseDocument(std::string_view bytes, const ParseOptions& options, ParseFailure& failure) {
+base::xml::DocPtr TryParseDocument(std::string_view bytes, const ParseOptions& options,
+                                   ParseFailure& failure) {
   // A text either parser accepts is taken, whichever reads it first.
   const ParserKind first = FirstReader(bytes);
   if (first == ParserKind::kPush) {
@@ -246,7 +248,8 @@ base::xml::DocPtr TryParseDocument(std::string_view bytes, const ParseOptions& o
   }
   ParseGuard pullGuard;
   ParseFailure pullComplaint;
-  if (base::xml::DocPtr doc = GuardedParse(bytes, options, ParserKind::kPull, pullGuard, pullComplaint)) return doc;
+  if (base::xml::DocPtr doc = GuardedParse(bytes, options, ParserKind::kPull, pullGuard, pullComplaint))
+    return doc;
   if (first == ParserKind::kPull) {
     if (base::xml::DocPtr doc = ParseWith(ParserKind::kPush, bytes, options)) return doc;
   }

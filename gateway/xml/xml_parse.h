@@ -37,7 +37,8 @@ struct ParseFailure {
 };
 
 // As ParseDocument, but a text that is not well-formed gives null and fills `failure`.
-base::xml::DocPtr TryParseDocument(std::string_view bytes, const ParseOptions& options, ParseFailure& failure);
+base::xml::DocPtr TryParseDocument(std::string_view bytes, const ParseOptions& options,
+                                   ParseFailure& failure);
 
 // Reads `bytes` as TryParseDocument does (the same options and refusals, and the same events as
 // its reading would give), but hands what it reads to `handler`'s SAX2 callbacks instead of

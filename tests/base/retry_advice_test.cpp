@@ -1,7 +1,7 @@
 // What either road makes of an answer that came in the gateway's place, and of a Retry-After.
 
-#include "foundation/exception.h"
 #include "gateway/base/retry_advice.h"
+#include "foundation/exception.h"
 
 #include <gtest/gtest.h>
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "foundation/exception.h"
+#include "foundation/openssl_ptr.h"
 #include "gateway/soap_https/el_https_client.h"
 #include "gateway/soap_https/el_win_cert_storage.h"
-#include "foundation/openssl_ptr.h"
 #include "gateway/soap_https/server_certificate_check.h"
 #include "gateway/soap_https/server_chain.h"
 #include "tests/support/certificate_factory.h"

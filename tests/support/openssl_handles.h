@@ -5,8 +5,8 @@
 #include <openssl/bn.h>
 #include <openssl/x509v3.h>
 
-#include "foundation/owned.h"
 #include "foundation/openssl_ptr.h"
+#include "foundation/owned.h"
 
 namespace testgw {
 

@@ -9,11 +9,11 @@
 #include <memory>
 
 #include "app/upo_document/upo_document.h"
+#include "foundation/xml/xml_ptr.h"
 #include "gateway/contract/gate_service.h"
 #include "gateway/contract/remotable_class_registry.h"
 #include "gateway/typed_proxy/gate_proxy.h"
 #include "gateway/typed_proxy/request_writer.h"
-#include "gateway/xml/xml_ptr.h"
 #include "tests/support/gateway_answers.h"
 
 namespace {
@@ -91,9 +91,9 @@ void BM_BareParses(benchmark::State& state) {
   const Answer& answer = AnswerOfSize(state.range(0), static_cast<testgw::UpoCarrier>(state.range(1)));
   constexpr int kOptions = XML_PARSE_NONET | XML_PARSE_HUGE;
   for (auto _ : state) {
-    gate::xml::DocPtr body(xmlReadMemory(answer.body.data(), static_cast<int>(answer.body.size()), nullptr,
+    base::xml::DocPtr body(xmlReadMemory(answer.body.data(), static_cast<int>(answer.body.size()), nullptr,
                                          nullptr, kOptions | XML_PARSE_NOBLANKS));
-    gate::xml::DocPtr upo(
+    base::xml::DocPtr upo(
         xmlReadMemory(answer.upo.data(), static_cast<int>(answer.upo.size()), nullptr, nullptr, kOptions));
   }
   SetBytes(state, answer);

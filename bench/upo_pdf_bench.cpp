@@ -22,7 +22,7 @@
 
 #include "app/upo_document/byte_sink.h"
 #include "app/upo_pdf/upo_pdf.h"
-#include "gateway/base/errors.h"
+#include "foundation/exception.h"
 #include "gateway/soap_https/answer_limits.h"
 #include "tests/support/sample_upo.h"
 
@@ -96,7 +96,7 @@ PeakMemory MeasurePeakInChild(const std::string& upo) {
     CountingSink sink;
     try {
       ::_exit(app::RenderUpoPdf(app::PdfRenderInput{upo, std::nullopt}, sink) ? 0 : 1);
-    } catch (const gate::Exception&) {
+    } catch (const base::Exception&) {
       ::_exit(0);
     }
   }
@@ -121,7 +121,7 @@ void Render(benchmark::State& state, const std::string& upo) {
     try {
       if (!app::RenderUpoPdf(app::PdfRenderInput{upo, std::nullopt}, sink, &notes))
         state.SkipWithError("sink refused");
-    } catch (const gate::Exception&) {
+    } catch (const base::Exception&) {
       refused = true;
     }
   }

@@ -10,7 +10,7 @@
 namespace cli {
 
 // A connection to the archive `name` names, through its back end's module. Raises
-// archive::ArchiveError when the archive cannot be used, gate::Exception when the module cannot
+// archive::ArchiveError when the archive cannot be used, base::Exception when the module cannot
 // be loaded.
 std::unique_ptr<archive::Connection> OpenArchiveConnection(const archive::ArchiveName& name,
                                                            archive::OpenMode mode);

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "gateway/base/ascii.h"
+#include "foundation/ascii.h"
 
 namespace cli {
 namespace {
@@ -18,7 +18,7 @@ constexpr double kLargestSeconds = 1e9;
 
 std::optional<std::chrono::milliseconds> ParseDuration(std::string_view text) {
   double secondsPerUnit = 1.0;
-  if (!text.empty() && !gate::ascii::IsDigit(text.back())) {
+  if (!text.empty() && !base::ascii::IsDigit(text.back())) {
     switch (text.back()) {
       case 's':
         break;
@@ -36,7 +36,7 @@ std::optional<std::chrono::milliseconds> ParseDuration(std::string_view text) {
   // Digits, with at most one point between or after them: no sign, exponent, "inf" or "nan".
   bool seenDigit = false, seenPoint = false;
   for (const char c : text) {
-    if (gate::ascii::IsDigit(c)) {
+    if (base::ascii::IsDigit(c)) {
       seenDigit = true;
     } else if (c == '.' && !seenPoint) {
       seenPoint = true;

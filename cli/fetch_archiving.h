@@ -32,7 +32,7 @@ archive::ArchiveName FetchArchiveName(const FetchOptions& options, const archive
 
 class FetchArchiving {
  public:
-  // Opens (or makes) the archive; raises archive::ArchiveError or gate::Exception saying why it
+  // Opens (or makes) the archive; raises archive::ArchiveError or base::Exception saying why it
   // cannot.
   FetchArchiving(const archive::ArchiveName& name, const FetchOptions& options, std::ostream& err);
   // Records into an archive already open.

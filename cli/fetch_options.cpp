@@ -12,7 +12,7 @@
 #include "cli/duration.h"
 #include "cli/fetch_run.h"
 #include "cli/tool_name.h"
-#include "gateway/base/errors.h"
+#include "foundation/exception.h"
 #include "gateway/soap_https/el_win_cert_storage.h"
 #include "gateway/typed_transport/url_checks.h"
 
@@ -69,7 +69,7 @@ void CheckTrustFile(std::string_view option, const std::string& path) {
   bool holdsCertificate = false;
   try {
     holdsCertificate = gate::TElWinCertStorage(path).Count() > 0;
-  } catch (const gate::Exception&) {
+  } catch (const base::Exception&) {
     // Cannot be opened: refused below like any other file without a certificate.
   }
   if (!holdsCertificate) throw UsageError(refusal);

@@ -10,7 +10,7 @@
 #include "app/core/soap_command.h"
 #include "app/upo_document/upo_receipt.h"
 #include "cli/signature_report.h"
-#include "gateway/base/errors.h"
+#include "foundation/exception.h"
 #include "gateway/soap_https/https_retry_advice.h"
 #include "gateway/typed_transport/typed_retry_advice.h"
 
@@ -130,7 +130,7 @@ FetchResult FetchSession::Fetch(const std::string& refId) {
 
 void FetchSession::RefuseSavedEarlier(const std::string& target) const {
   if (auto earlier = savedThisRun_.find(target); earlier != savedThisRun_.end()) {
-    throw gate::Exception(target + " already holds the UPO of " + earlier->second +
+    throw base::Exception(target + " already holds the UPO of " + earlier->second +
                           ", saved earlier in this run");
   }
 }

@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "gateway/base/utf8.h"
+#include "foundation/utf8.h"
 
 namespace cli {
 namespace {
@@ -85,7 +85,7 @@ class BlockWriter {
 }  // namespace
 
 void WriteJsonString(std::string_view text, std::ostream& out) {
-  if (!gate::IsWellFormedUtf8(text)) {
+  if (!base::IsWellFormedUtf8(text)) {
     WriteReplacingInvalidBytes(text, out);
     return;
   }

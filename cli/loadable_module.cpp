@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "gateway/base/errors.h"
+#include "foundation/exception.h"
 
 namespace cli {
 namespace {
@@ -26,17 +26,17 @@ LoadableModule::LoadableModule(std::string_view what, const char* pathFromProgra
     : cannotLoad_(std::string(what) + std::string(kCannotLoad)) {
   std::error_code error;
   const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) throw gate::Exception(cannotLoad_ + "/proc/self/exe: " + error.message());
+  if (error) throw base::Exception(cannotLoad_ + "/proc/self/exe: " + error.message());
   const std::filesystem::path path = (program.parent_path() / pathFromProgramFolder).lexically_normal();
   // RTLD_NODELETE: what the modules start cannot be stopped. GLib's type system cannot be unloaded,
   // nor what registered with it; xmlsec and libxslt hook into libxml2, which the program keeps.
   handle_.reset(::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE));
-  if (!handle_) throw gate::Exception(cannotLoad_ + LoaderError());
+  if (!handle_) throw base::Exception(cannotLoad_ + LoaderError());
 }
 
 void* LoadableModule::Symbol(const char* name) const {
   void* entry = ::dlsym(handle_.get(), name);
-  if (entry == nullptr) throw gate::Exception(cannotLoad_ + LoaderError());
+  if (entry == nullptr) throw base::Exception(cannotLoad_ + LoaderError());
   return entry;
 }
 

@@ -10,7 +10,7 @@ namespace cli {
 
 class LoadableModule {
  public:
-  // `what` names the module in the reason raised, as gate::Exception, when it cannot be found or
+  // `what` names the module in the reason raised, as base::Exception, when it cannot be found or
   // loaded: "WHAT cannot be loaded: REASON".
   LoadableModule(std::string_view what, const char* pathFromProgramFolder);
 

@@ -27,7 +27,7 @@ class OutputPlace {
   // Where `refId`'s output goes, as reported. Asked only.
   std::string PathFor(std::string_view refId) const;
   // Where `refId`'s output is written; the folder is made and opened the first time, and raises
-  // gate::Exception when it cannot be. Asked only.
+  // base::Exception when it cannot be. Asked only.
   OutputTarget TargetFor(std::string_view refId);
 
  private:

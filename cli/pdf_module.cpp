@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "gateway/base/errors.h"
+#include "foundation/exception.h"
 
 namespace cli {
 namespace {
@@ -33,7 +33,7 @@ std::size_t PdfModule::Call(std::string_view upoFileBytes, const std::optional<s
   const int failed =
       write_(upoFileBytes.data(), upoFileBytes.size(), signatureLine ? signatureLine->c_str() : nullptr,
              folder, pdfPath.c_str(), &valuesCut, reason.data(), reason.size());
-  if (failed != 0) throw gate::Exception(reason.data());
+  if (failed != 0) throw base::Exception(reason.data());
   return valuesCut;
 }
 

@@ -14,12 +14,12 @@ namespace cli {
 
 class PdfModule {
  public:
-  // Raises gate::Exception saying why when the module cannot be found or loaded.
+  // Raises base::Exception saying why when the module cannot be found or loaded.
   PdfModule();
 
   // Writes the printable receipt of the UPO file's bytes to the file the user named `pdfPath`,
   // replacing a file there once complete, and returns how many values were too long to print
-  // whole; raises gate::Exception with the renderer's reason, and then no file is left behind.
+  // whole; raises base::Exception with the renderer's reason, and then no file is left behind.
   std::size_t Write(std::string_view upoFileBytes, const std::optional<std::string>& signatureLine,
                     const std::string& pdfPath) const;
   // The same, to a name the program made in an output folder.

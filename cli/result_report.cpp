@@ -6,7 +6,7 @@
 #include "cli/pdf_output.h"
 #include "cli/signature_report.h"
 #include "cli/tool_name.h"
-#include "gateway/base/ascii.h"
+#include "foundation/ascii.h"
 #include "gateway/base/shown_text.h"
 
 namespace cli {
@@ -37,7 +37,7 @@ void WriteOptionalTextMember(std::string_view name, const std::optional<std::str
 void WriteIndentedLines(std::string_view text, std::ostream& err) {
   std::size_t start = 0;
   while (start <= text.size()) {
-    std::size_t end = text.find_first_of(gate::ascii::kLineBreaks, start);
+    std::size_t end = text.find_first_of(base::ascii::kLineBreaks, start);
     if (end == std::string_view::npos) end = text.size();
     err << "  " << gate::EscapedControls(text.substr(start, end - start)) << '\n';
     if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n') ++end;

@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <system_error>
 
-#include "gateway/base/errors.h"
-#include "gateway/soap_https/unique_fd.h"
+#include "foundation/exception.h"
+#include "foundation/unique_fd.h"
 
 namespace cli {
 namespace {
@@ -16,13 +16,13 @@ namespace {
 constexpr std::size_t kReadBlockSize = 64 * 1024;
 
 [[noreturn]] void RaiseReadError(const std::string& path, int error) {
-  throw gate::Exception("cannot read " + path + ": " + std::generic_category().message(error));
+  throw base::Exception("cannot read " + path + ": " + std::generic_category().message(error));
 }
 
 }  // namespace
 
 std::string ReadSavedFileBytes(const std::string& path) {
-  const gate::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+  const base::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
   if (!fd.valid()) RaiseReadError(path, errno);
   std::string bytes;
   std::array<char, kReadBlockSize> block{};

@@ -6,7 +6,7 @@
 
 namespace cli {
 
-// Raises gate::Exception "cannot read PATH: WHY" when the file cannot be opened or read.
+// Raises base::Exception "cannot read PATH: WHY" when the file cannot be opened or read.
 std::string ReadSavedFileBytes(const std::string& path);
 
 }  // namespace cli

@@ -8,7 +8,7 @@
 #include "cli/signature_report.h"
 #include "cli/tool_name.h"
 #include "cli/verify_module.h"
-#include "gateway/base/errors.h"
+#include "foundation/exception.h"
 #include "gateway/base/shown_text.h"
 
 namespace cli {
@@ -20,7 +20,7 @@ app::SignatureVerdict VerdictOnFile(const VerifyModule& check, const std::string
   std::string bytes;
   try {
     bytes = ReadSavedFileBytes(path);
-  } catch (const gate::Exception&) {
+  } catch (const base::Exception&) {
     app::SignatureVerdict verdict;
     verdict.error = std::string(kUnreadable);
     return verdict;

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "gateway/base/errors.h"
+#include "foundation/exception.h"
 
 namespace cli {
 namespace {
@@ -26,12 +26,12 @@ VerifyModule::VerifyModule(const std::string& signerCaFile)
   const auto open = module_.Find<abi::OpenEntry>(abi::kOpenEntryName);
   std::array<char, abi::kTextCapacity> reason{};
   checker_.reset(open(signerCaFile.c_str(), reason.data(), reason.size()));
-  if (!checker_) throw gate::Exception(reason.data());
+  if (!checker_) throw base::Exception(reason.data());
 }
 
 app::SignatureVerdict VerifyModule::Check(std::string_view upoBytes) const {
   abi::Verdict made{};
-  if (check_(checker_.get(), upoBytes.data(), upoBytes.size(), &made) != 0) throw gate::Exception(made.error);
+  if (check_(checker_.get(), upoBytes.data(), upoBytes.size(), &made) != 0) throw base::Exception(made.error);
   app::SignatureVerdict verdict;
   verdict.valid = made.valid != 0;
   verdict.trusted = made.trusted != 0;

@@ -14,11 +14,11 @@ namespace cli {
 
 class VerifyModule {
  public:
-  // `signerCaFile` as app::UpoSignatureCheck takes it. Raises gate::Exception saying why when the
+  // `signerCaFile` as app::UpoSignatureCheck takes it. Raises base::Exception saying why when the
   // module cannot be found or loaded, or the file holds no readable certificate.
   explicit VerifyModule(const std::string& signerCaFile);
 
-  // As app::UpoSignatureCheck::Check: the verdict on a UPO file's bytes; raises gate::Exception
+  // As app::UpoSignatureCheck::Check: the verdict on a UPO file's bytes; raises base::Exception
   // when the check could not run at all.
   app::SignatureVerdict Check(std::string_view upoBytes) const;
 

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "foundation/exception.h"
 #include "fuzz/fuzz_support.h"
-#include "gateway/base/errors.h"
 #include "gateway/soap_https/answer_decoding.h"
 #include "gateway/soap_https/answer_limits.h"
 #include "gateway/soap_https/byte_source.h"
@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int answer = 0; answer < kAnswersPerConnection; ++answer) {
       if (!ReadOneAnswer(source)) break;
     }
-  } catch (const gate::Exception&) {
+  } catch (const base::Exception&) {
     // Refused or cut short: the expected outcome for a broken answer.
   }
   return 0;

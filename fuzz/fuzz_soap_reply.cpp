@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "app/core/command_texts.h"
+#include "foundation/exception.h"
 #include "fuzz/fuzz_support.h"
-#include "gateway/base/errors.h"
 #include "gateway/soap/el_xml_dom_lookup.h"
 #include "gateway/soap/el_xml_reader.h"
 
@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::unique_ptr<gate::TElXMLDOMDocument> reply = gate::ReadXMLDocument(fuzz::AsText(data, size));
     if (!reply) fuzz::BrokenPromise("a reply that parses gives a tree");
     ReadLikeTheSoapCommand(*reply);
-  } catch (const gate::Exception&) {
+  } catch (const base::Exception&) {
     // Refused: the expected outcome for a reply that is not well-formed.
   }
   return 0;

@@ -1,6 +1,6 @@
 #pragma once
 // What the fuzz targets share. Hostile input is expected to be refused with one of the project's
-// errors (gate::Exception and its kinds); a crash, a sanitizer report, another exception escaping
+// errors (base::Exception and its kinds); a crash, a sanitizer report, another exception escaping
 // or a broken promise of the code under test is a finding.
 
 #include <cstddef>

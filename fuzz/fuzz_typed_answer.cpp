@@ -2,8 +2,8 @@
 
 #include <memory>
 
+#include "foundation/exception.h"
 #include "fuzz/fuzz_support.h"
-#include "gateway/base/errors.h"
 #include "gateway/contract/gate_service_registration.h"
 #include "gateway/contract/remotable_class_registry.h"
 #include "gateway/contract/request_upo_response.h"
@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!response) fuzz::BrokenPromise("the answer reader makes an object of the result class");
     volatile std::size_t touched = response->upo().size() + response->statusOpis().size();
     static_cast<void>(touched);
-  } catch (const gate::Exception&) {
+  } catch (const base::Exception&) {
     // Refused: the expected outcome for most hostile answers.
   }
   return 0;

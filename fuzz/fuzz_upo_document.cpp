@@ -7,8 +7,8 @@
 
 #include "app/upo_document/streamed_serialisation.h"
 #include "app/upo_document/upo_document.h"
+#include "foundation/exception.h"
 #include "fuzz/fuzz_support.h"
-#include "gateway/base/errors.h"
 #include "tests/support/tree_serialisation.h"
 
 namespace {
@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   app::UpoDocument document;
   try {
     app::LoadUpo(document, std::string(fuzz::AsText(data, size)));
-  } catch (const gate::Exception&) {
+  } catch (const base::Exception&) {
     return 0;  // not well-formed: refused
   }
   volatile std::size_t shown = document.XML().size();
@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   app::UpoDocument reloaded;
   try {
     app::LoadUpo(reloaded, saved);
-  } catch (const gate::Exception& error) {
+  } catch (const base::Exception& error) {
     std::fprintf(stderr, "fuzz: %s\n", error.what());
     fuzz::BrokenPromise("a saved UPO loads again");
   }

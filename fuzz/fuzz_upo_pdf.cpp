@@ -5,8 +5,8 @@
 
 #include "app/upo_document/byte_sink.h"
 #include "app/upo_pdf/upo_pdf.h"
+#include "foundation/exception.h"
 #include "fuzz/fuzz_support.h"
-#include "gateway/base/errors.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!app::RenderUpoPdf(app::PdfRenderInput{fuzz::AsText(data, size), std::nullopt}, sink)) {
       fuzz::BrokenPromise("a sink that takes every byte is never refused");
     }
-  } catch (const gate::Exception&) {
+  } catch (const base::Exception&) {
     return 0;  // not a UPO it can print: refused with its reason
   }
   if (sink.Head() != kPdfStart) fuzz::BrokenPromise("what is made is a PDF");

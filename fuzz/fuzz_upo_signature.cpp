@@ -6,8 +6,8 @@
 
 #include "app/upo_document/upo_receipt.h"
 #include "app/upo_signature/upo_signature.h"
+#include "foundation/exception.h"
 #include "fuzz/fuzz_support.h"
-#include "gateway/base/errors.h"
 #include "gateway/xml/xml_parse.h"
 
 namespace {
@@ -17,7 +17,7 @@ constexpr gate::xml::ParseOptions kFileParseOptions{.keepBlankText = true, .text
 
 void CheckValidVerdict(std::string_view text, const app::SignatureVerdict& verdict) {
   gate::xml::ParseFailure failure;
-  const gate::xml::DocPtr document = gate::xml::TryParseDocument(text, kFileParseOptions, failure);
+  const base::xml::DocPtr document = gate::xml::TryParseDocument(text, kFileParseOptions, failure);
   if (!document) fuzz::BrokenPromise("a valid document is well-formed");
   const app::ReceiptSearch search = app::FindReceipts(*document);
   if (search.receipt == nullptr || search.moreThanOne)
@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   app::SignatureVerdict verdict;
   try {
     verdict = check.Check(text);
-  } catch (const gate::Exception&) {
+  } catch (const base::Exception&) {
     return 0;  // the library did not start
   }
   if (verdict.valid == verdict.error.has_value()) fuzz::BrokenPromise("a verdict is valid or says why not");

@@ -3,8 +3,8 @@
 
 #include <string>
 
+#include "foundation/exception.h"
 #include "fuzz/fuzz_support.h"
-#include "gateway/base/errors.h"
 #include "gateway/base/url_text.h"
 #include "gateway/soap_https/https_url.h"
 
@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   gate::https::HttpsUrl base;
   try {
     base = gate::https::ParseUrl(baseText);
-  } catch (const gate::Exception&) {
+  } catch (const base::Exception&) {
     return 0;
   }
   UseUrl(base);
@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     gate::https::HttpsUrl next = gate::https::ParseRedirection(base, location);
     if (base.tls && !next.tls) fuzz::BrokenPromise("a redirection never leaves https");
     UseUrl(next);
-  } catch (const gate::Exception&) {
+  } catch (const base::Exception&) {
     // A Location the client does not follow.
   }
   return 0;

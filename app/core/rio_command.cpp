@@ -8,7 +8,7 @@
 #include "app/core/command_texts.h"
 #include "app/core/form_lists.h"
 #include "app/core/upo_form.h"
-#include "gateway/base/errors.h"
+#include "foundation/exception.h"
 #include "gateway/contract/gate_service.h"
 #include "gateway/typed_proxy/gate_proxy.h"
 
@@ -57,7 +57,7 @@ void RequestUpoRio(UpoForm& form) {
   std::unique_ptr<gate::GateServicePortType> proxy;
   try {
     proxy = gate::CreateGateProxy(form.GetGateURL(), form.TypedTransportFactory());
-  } catch (const gate::Exception& error) {
+  } catch (const base::Exception& error) {
     form.LogLine(std::string(rio::kLogGetProxyFailed) + error.Message());
     return;
   }
@@ -72,7 +72,7 @@ void RequestUpoRio(UpoForm& form) {
   std::unique_ptr<gate::requestUPOResponse> response;
   try {
     response = proxy->requestUPO(*request);
-  } catch (const gate::Exception& error) {
+  } catch (const base::Exception& error) {
     form.SetLastCallFailure(std::current_exception());
     form.LogLine(std::string(rio::kLogCallFailed) + error.Message());
     return;

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "gateway/base/errors.h"
+#include "foundation/exception.h"
 
 namespace app {
 
@@ -12,7 +12,7 @@ std::string Sha256Hex(std::string_view bytes) {
   std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
   unsigned int length = 0;
   if (EVP_Digest(bytes.data(), bytes.size(), digest.data(), &length, EVP_sha256(), nullptr) != 1) {
-    throw gate::Exception("SHA-256 cannot be computed");
+    throw base::Exception("SHA-256 cannot be computed");
   }
   constexpr char kDigits[] = "0123456789abcdef";
   constexpr unsigned kNibbleBits = 4;

@@ -7,13 +7,13 @@
 #include <system_error>
 
 #include "app/upo_document/upo_document_texts.h"
-#include "gateway/base/errors.h"
+#include "foundation/exception.h"
 
 namespace app {
 namespace {
 
 [[noreturn]] void RaiseSystemError(const std::error_code& error) {
-  throw gate::Exception(upo_texts::FailureDescription(error.message()));
+  throw base::Exception(upo_texts::FailureDescription(error.message()));
 }
 
 }  // namespace

@@ -8,13 +8,13 @@
 #include <utility>
 
 #include "app/upo_document/replacing_file.h"
-#include "gateway/soap_https/unique_fd.h"
+#include "foundation/unique_fd.h"
 
 namespace app {
 
 class OutputFolder {
  public:
-  // Makes the folder, and those above it, when missing, and opens it; raises gate::Exception with
+  // Makes the folder, and those above it, when missing, and opens it; raises base::Exception with
   // the system's description when it cannot.
   explicit OutputFolder(const std::string& path);
 
@@ -22,7 +22,7 @@ class OutputFolder {
   FolderEntry Entry(std::string name) const { return FolderEntry{descriptor_.get(), std::move(name)}; }
 
  private:
-  gate::UniqueFd descriptor_;
+  base::UniqueFd descriptor_;
 };
 
 }  // namespace app

@@ -13,7 +13,7 @@
 #include <utility>
 
 #include "app/upo_document/upo_document_texts.h"
-#include "gateway/base/errors.h"
+#include "foundation/exception.h"
 
 namespace app {
 namespace {
@@ -96,10 +96,10 @@ ReplacingFile::ReplacingFile(const FolderEntry& entry)
   }
   // Someone else may have put it there, to have the program write where they cannot.
   if (S_ISLNK(existing.st_mode)) {
-    throw gate::Exception(failurePrefix_ + std::string(upo_texts::kSymbolicLinkInFolder));
+    throw base::Exception(failurePrefix_ + std::string(upo_texts::kSymbolicLinkInFolder));
   }
   if (!S_ISREG(existing.st_mode)) {
-    throw gate::Exception(failurePrefix_ + std::string(upo_texts::kNotRegularFileInFolder));
+    throw base::Exception(failurePrefix_ + std::string(upo_texts::kNotRegularFileInFolder));
   }
   if ((existing.st_mode & kAnyWriteBit) == 0) RaiseSystemError(EACCES);
   // Its permissions are kept only as far as they narrow those of a new file: whoever put it
@@ -171,7 +171,7 @@ bool ReplacingFile::WriteAll(std::string_view bytes) noexcept {
 }
 
 void ReplacingFile::RaiseSystemError(int error) const {
-  throw gate::Exception(failurePrefix_ +
+  throw base::Exception(failurePrefix_ +
                         upo_texts::FailureDescription(std::generic_category().message(error)));
 }
 

@@ -18,7 +18,7 @@
 #include <string_view>
 
 #include "app/upo_document/byte_sink.h"
-#include "gateway/soap_https/unique_fd.h"
+#include "foundation/unique_fd.h"
 
 namespace app {
 
@@ -31,7 +31,7 @@ struct FolderEntry {
 
 class ReplacingFile final : public ByteSink {
  public:
-  // A file the user named. Opens where the bytes go; raises gate::Exception with the system's
+  // A file the user named. Opens where the bytes go; raises base::Exception with the system's
   // description when it cannot, and refuses a target that carries no write permission bit at all.
   explicit ReplacingFile(const std::string& target);
   // A name the program made in a folder. As above, and also refuses a symbolic link or anything
@@ -45,7 +45,7 @@ class ReplacingFile final : public ByteSink {
   bool Write(std::string_view bytes) noexcept override;
   // Raises the failure that made Write refuse.
   [[noreturn]] void RaiseWriteFailure() const;
-  // Puts the complete file in the target's place; raises gate::Exception on failure.
+  // Puts the complete file in the target's place; raises base::Exception on failure.
   void Commit();
 
  private:
@@ -59,7 +59,7 @@ class ReplacingFile final : public ByteSink {
   bool WriteAll(std::string_view bytes) noexcept;
   void Discard() noexcept;
 
-  gate::UniqueFd folder_;  // holds the target and the file written beside it
+  base::UniqueFd folder_;  // holds the target and the file written beside it
   std::string name_;       // the target's name in `folder_`
   std::string temporary_;  // the name of the file written beside it; empty while writing in place
   // What the finished file is given before it takes the target's place, when the umask may have
@@ -68,7 +68,7 @@ class ReplacingFile final : public ByteSink {
   // Failures start with the name: in a folder of many files the description alone would not say
   // which one failed.
   std::string failurePrefix_;
-  gate::UniqueFd descriptor_;
+  base::UniqueFd descriptor_;
   std::string pending_;  // bytes not yet handed to the system, written in large blocks
   int error_ = 0;
   bool committed_ = false;

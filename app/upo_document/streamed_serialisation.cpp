@@ -3,50 +3,29 @@
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 
-#include <array>
 #include <cstring>
 #include <exception>
 #include <utility>
 
 #include "app/upo_document/upo_parse_options.h"
+#include "foundation/xml/xml_escape.h"
+#include "foundation/xml/xml_ptr.h"
 #include "gateway/xml/xml_parse.h"
-#include "gateway/xml/xml_ptr.h"
 
 namespace app {
 namespace {
 
-using gate::xml::Chars;
+using base::xml::Chars;
 
-// What libxml2's serialiser writes in place of a byte, for UTF-8 output of a tree marked UTF-8;
-// every other byte goes out as it is.
-class ByteReplacements {
- public:
-  constexpr ByteReplacements(std::initializer_list<std::pair<char, std::string_view>> entries) {
-    for (const auto& [byte, replacement] : entries) table_[static_cast<unsigned char>(byte)] = replacement;
-  }
-  void AppendEscaped(std::string& out, std::string_view text) const {
-    std::size_t plain = 0;  // start of the run not yet copied
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      const std::string_view replacement = table_[static_cast<unsigned char>(text[i])];
-      if (replacement.empty()) continue;
-      out.append(text, plain, i - plain);
-      out += replacement;
-      plain = i + 1;
-    }
-    out.append(text, plain, text.size() - plain);
-  }
-
- private:
-  std::array<std::string_view, 256> table_{};
-};
-
+// What libxml2's serialiser writes in place of a byte, for UTF-8 output of a tree marked UTF-8.
 // Text content: the three markup characters, and CR, which a reader would otherwise take for a
 // line break.
-constexpr ByteReplacements kTextReplacements{{'<', "&lt;"}, {'>', "&gt;"}, {'&', "&amp;"}, {'\r', "&#13;"}};
+constexpr base::xml::EscapeTable kTextReplacements{
+    {'<', "&lt;"}, {'>', "&gt;"}, {'&', "&amp;"}, {'\r', "&#13;"}};
 // Attribute values: also the quote, and the blanks that a reader would normalise to spaces.
-constexpr ByteReplacements kAttributeReplacements{{'<', "&lt;"},   {'>', "&gt;"},   {'&', "&amp;"},
-                                                  {'"', "&quot;"}, {'\n', "&#10;"}, {'\r', "&#13;"},
-                                                  {'\t', "&#9;"}};
+constexpr base::xml::EscapeTable kAttributeReplacements{{'<', "&lt;"},   {'>', "&gt;"},   {'&', "&amp;"},
+                                                        {'"', "&quot;"}, {'\n', "&#10;"}, {'\r', "&#13;"},
+                                                        {'\t', "&#9;"}};
 
 // Where the parser leaves entities in an attribute value unreplaced, it writes each literal "&"
 // as this reference; the tree decodes it back.
@@ -111,7 +90,7 @@ class StreamedWriter {
   void Characters(std::string_view text) {
     if (depth_ == 0) return;  // the tree keeps no text outside the root
     BeginChild();
-    kTextReplacements.AppendEscaped(out_, text);
+    base::xml::AppendEscaped(out_, text, kTextReplacements);
   }
 
   // The tree joins CDATA sections with nothing between them into one node, which is written with
@@ -224,7 +203,7 @@ class StreamedWriter {
     // would be an entity of a document type, which the parser never gets to.
     while (true) {
       const std::size_t ampersand = value.find('&');
-      kAttributeReplacements.AppendEscaped(out_, value.substr(0, ampersand));
+      base::xml::AppendEscaped(out_, value.substr(0, ampersand), kAttributeReplacements);
       if (ampersand == std::string_view::npos) return true;
       value.remove_prefix(ampersand);
       if (!value.starts_with(kAmpersandReference)) return false;

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "app/upo_document/upo_document_texts.h"
-#include "gateway/base/errors.h"
+#include "foundation/exception.h"
+#include "foundation/xml/xml_ptr.h"
 #include "gateway/base/text_format.h"
-#include "gateway/xml/xml_ptr.h"
 
 namespace app {
 namespace {
@@ -34,7 +34,7 @@ int WriteToSink(void* context, const char* bytes, int length) {
   const xmlError* error = xmlGetLastError();
   std::string description = error && error->message ? error->message : "";
   description = upo_texts::FailureDescription(description);
-  throw gate::Exception(description.empty() ? std::string(upo_texts::kSerialisationFailed) : description);
+  throw base::Exception(description.empty() ? std::string(upo_texts::kSerialisationFailed) : description);
 }
 
 bool NeedsConverter(const XmlDeclaration& declaration, TreeEncoding encoding) {
@@ -52,7 +52,7 @@ class TreeOutput {
       encodingName_ = declaration.encoding;
       converter = xmlFindCharEncodingHandler(encodingName_.c_str());
       if (converter == nullptr) {
-        throw gate::Exception(gate::FormatMessage(upo_texts::kUnsupportedEncoding, {encodingName_}));
+        throw base::Exception(gate::FormatMessage(upo_texts::kUnsupportedEncoding, {encodingName_}));
       }
     }
     xmlResetLastError();
@@ -87,7 +87,7 @@ class TreeOutput {
  private:
   std::string encodingName_{upo_texts::kUtf8};
   SinkState state_;
-  gate::xml::OutputBufferPtr out_;
+  base::xml::OutputBufferPtr out_;
 };
 
 }  // namespace

@@ -19,7 +19,7 @@ enum class TreeEncoding {
 
 // Writes `doc` with `declaration` (when present) to `sink`. Characters go out as themselves, not
 // as character references, wherever the target encoding has them. Returns false when the sink
-// refused bytes (the sink knows why); raises gate::Exception for the library's own failures.
+// refused bytes (the sink knows why); raises base::Exception for the library's own failures.
 bool WriteTree(xmlDoc& doc, const XmlDeclaration& declaration, TreeEncoding encoding, ByteSink& sink);
 
 // The same for a tree already serialised as UTF-8 (what WriteTree writes after the declaration

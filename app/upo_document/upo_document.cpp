@@ -11,10 +11,10 @@
 #include "app/upo_document/upo_document_texts.h"
 #include "app/upo_document/upo_parse_options.h"
 #include "app/upo_document/xml_declaration.h"
-#include "gateway/base/errors.h"
+#include "foundation/exception.h"
+#include "foundation/xml/xml_ptr.h"
 #include "gateway/base/released_string.h"
 #include "gateway/xml/xml_parse.h"
-#include "gateway/xml/xml_ptr.h"
 
 namespace app {
 
@@ -25,7 +25,7 @@ struct UpoDocument::Impl {
   // While active, one of two forms: the tree, or (for every text the parser takes without a tree)
   // what the tree's serialisation would be after the declaration line, which is all that is ever
   // read of it and a fraction of its size.
-  gate::xml::DocPtr tree;  // may be an empty document
+  base::xml::DocPtr tree;  // may be an empty document
   bool streamed = false;
   std::string serialised;
   // The tree's XML declaration; libxml2 keeps none as a node, and with the text read as UTF-8
@@ -106,7 +106,7 @@ class CrLfTextSink final : public ByteSink {
 // tree has no encoding; the tree's own text is UTF-8, so that is what it is marked as.
 void MarkAsUtf8(xmlDoc& tree) {
   if (tree.encoding != nullptr) return;
-  tree.encoding = xmlStrdup(gate::xml::XmlChars(upo_texts::kUtf8.data()));
+  tree.encoding = xmlStrdup(base::xml::XmlChars(upo_texts::kUtf8.data()));
   if (tree.encoding == nullptr) throw std::bad_alloc();
 }
 
@@ -135,7 +135,7 @@ void UpoDocument::SetActive(bool active) {
     return;
   }
   if (impl_->text.empty()) {
-    gate::xml::DocPtr empty(xmlNewDoc(gate::xml::XmlChars(upo_texts::kDefaultVersion.data())));
+    base::xml::DocPtr empty(xmlNewDoc(base::xml::XmlChars(upo_texts::kDefaultVersion.data())));
     if (!empty) throw std::bad_alloc();
     MarkAsUtf8(*empty);
     impl_->declaration = {};
@@ -153,7 +153,7 @@ void UpoDocument::SetActive(bool active) {
   }
   // Refused: the tree's parse gives the error, or the tree for what only its serialiser writes.
   gate::ReleaseString(serialised);
-  gate::xml::DocPtr parsed = gate::xml::ParseDocument(impl_->text, kUpoParseOptions);
+  base::xml::DocPtr parsed = gate::xml::ParseDocument(impl_->text, kUpoParseOptions);
   MarkAsUtf8(*parsed);
   impl_->declaration = ReadXmlDeclaration(impl_->text);
   impl_->tree = std::move(parsed);
@@ -162,7 +162,7 @@ void UpoDocument::SetActive(bool active) {
 bool UpoDocument::Active() const { return impl_->streamed || impl_->tree != nullptr; }
 
 void UpoDocument::SetEncoding(std::string_view name) {
-  if (!Active()) throw gate::Exception(std::string(upo_texts::kNoActiveDocument));
+  if (!Active()) throw base::Exception(std::string(upo_texts::kNoActiveDocument));
   XmlDeclaration rewritten;
   rewritten.present = true;
   rewritten.version = impl_->declaration.version.empty() ? std::string(upo_texts::kDefaultVersion)
@@ -186,17 +186,17 @@ const std::string& UpoDocument::XML() {
 }
 
 void UpoDocument::SaveToFile(const std::string& path) const {
-  if (!Active()) throw gate::Exception(std::string(upo_texts::kNoActiveDocument));
+  if (!Active()) throw base::Exception(std::string(upo_texts::kNoActiveDocument));
   impl_->Save(path);
 }
 
 void UpoDocument::SaveToFile(const FolderEntry& entry) const {
-  if (!Active()) throw gate::Exception(std::string(upo_texts::kNoActiveDocument));
+  if (!Active()) throw base::Exception(std::string(upo_texts::kNoActiveDocument));
   impl_->Save(entry);
 }
 
 std::string UpoDocument::FileBytes() const {
-  if (!Active()) throw gate::Exception(std::string(upo_texts::kNoActiveDocument));
+  if (!Active()) throw base::Exception(std::string(upo_texts::kNoActiveDocument));
   std::string bytes;
   bytes.reserve(impl_->text.size());
   ByteStringSink sink(bytes);

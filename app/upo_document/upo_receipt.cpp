@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "foundation/xml/xml_walk.h"
 #include "gateway/xml/xml_parse.h"
-#include "gateway/xml/xml_walk.h"
 
 namespace app {
 namespace {
@@ -15,7 +15,7 @@ constexpr std::string_view kXmlWhitespace = " \t\r\n";
 // A saved file is bytes in the encoding its declaration names.
 constexpr gate::xml::ParseOptions kFileParseOptions{.keepBlankText = true, .textIsUtf8 = false};
 
-using gate::xml::TextOf;
+using base::xml::TextOf;
 
 bool IsNamed(const xmlNode& element, std::string_view name) { return TextOf(element.name) == name; }
 
@@ -67,7 +67,7 @@ void OnEnd(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
 void OnText(void* ctx, const xmlChar* text, int length) {
   NumberReading& reading = ReadingOf(ctx);
   if (reading.numberDepth != 0 && reading.numberDepth == reading.depth) {
-    reading.number.append(gate::xml::Chars(text), static_cast<std::size_t>(length));
+    reading.number.append(base::xml::Chars(text), static_cast<std::size_t>(length));
   }
 }
 
@@ -87,7 +87,7 @@ xmlSAXHandler NumberHandler() {
 ReceiptSearch FindReceipts(const xmlDoc& doc) {
   ReceiptSearch search;
   const xmlNode* root = xmlDocGetRootElement(&doc);
-  for (const xmlNode* element = root; element != nullptr; element = gate::xml::NextElement(*element, *root)) {
+  for (const xmlNode* element = root; element != nullptr; element = base::xml::NextElement(*element, *root)) {
     if (!IsNamed(*element, kReceiptElement)) continue;
     if (search.receipt != nullptr) {
       search.moreThanOne = true;

@@ -14,7 +14,7 @@
 #include "app/upo_pdf/page_geometry.h"
 #include "app/upo_pdf/pdf_handles.h"
 #include "app/upo_pdf/upo_pdf_texts.h"
-#include "gateway/base/errors.h"
+#include "foundation/exception.h"
 
 namespace app::pdf {
 namespace {
@@ -272,7 +272,7 @@ class Composer {
   void CheckStatus() const {
     const cairo_status_t status = cairo_status(&cr_);
     if (status != CAIRO_STATUS_SUCCESS) {
-      throw gate::Exception(std::string(texts::kRenderFailed) + cairo_status_to_string(status));
+      throw base::Exception(std::string(texts::kRenderFailed) + cairo_status_to_string(status));
     }
   }
 

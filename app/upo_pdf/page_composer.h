@@ -16,7 +16,7 @@ namespace app::pdf {
 
 // Draws `items` on `cr`, whose target is a PDF surface whose pages have the items' size, with
 // `shaper` (made for `cr`); `hash` is the hex text shown at the foot of every page. Raises
-// gate::Exception when Cairo or Pango fail.
+// base::Exception when Cairo or Pango fail.
 void ComposePages(const PrintedItems& items, TextShaper& shaper, const std::string& hash, cairo_t& cr);
 
 }  // namespace app::pdf

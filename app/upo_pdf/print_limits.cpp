@@ -3,14 +3,14 @@
 #include <string>
 
 #include "app/upo_pdf/upo_pdf_texts.h"
-#include "gateway/base/errors.h"
+#include "foundation/exception.h"
 
 namespace app::pdf {
 namespace {
 
 template <typename Number>
 [[noreturn]] void RaiseTooLarge(std::string_view what, Number limit) {
-  throw gate::Exception(std::string(texts::kTooLargeToPrint) + std::to_string(limit) + std::string(what));
+  throw base::Exception(std::string(texts::kTooLargeToPrint) + std::to_string(limit) + std::string(what));
 }
 
 std::size_t TextBytes(const EntryField& field) {

@@ -25,11 +25,11 @@ inline constexpr std::size_t kMaxPrintedBytes = 16 * 1024 * 1024;
 // and as deep as the parser reads a text not marked huge.
 inline constexpr int kMaxPrintedDepth = 256;
 
-// Raises gate::Exception when `upoBytes` holds more elements and attributes than a printout takes.
+// Raises base::Exception when `upoBytes` holds more elements and attributes than a printout takes.
 void CheckMarkupSize(std::string_view upoBytes);
-// Raises gate::Exception when `content` holds more text than a printout takes.
+// Raises base::Exception when `content` holds more text than a printout takes.
 void CheckTextSize(const ReceiptContent& content);
-// Raises gate::Exception when an element at `depth` (0: the receipt's own) is too deep to read.
+// Raises base::Exception when an element at `depth` (0: the receipt's own) is too deep to read.
 void CheckDepth(int depth);
 
 }  // namespace app::pdf

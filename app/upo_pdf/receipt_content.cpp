@@ -10,8 +10,9 @@
 #include "app/upo_pdf/printed_value.h"
 #include "app/upo_pdf/upo_labels.h"
 #include "app/upo_pdf/upo_pdf_texts.h"
-#include "gateway/base/errors.h"
-#include "gateway/xml/xml_ptr.h"
+#include "foundation/exception.h"
+#include "foundation/xml/xml_ptr.h"
+#include "foundation/xml/xml_walk.h"
 
 namespace app::pdf {
 namespace {
@@ -23,13 +24,13 @@ constexpr std::string_view kAttributeSeparator = ": ";
 // Ten times the cells of a collective UPO of 20 MiB.
 constexpr std::size_t kMaxTableCells = 4'000'000;
 
-std::string_view LocalName(const xmlNode& node) { return gate::xml::Chars(node.name); }
+std::string_view LocalName(const xmlNode& node) { return base::xml::Chars(node.name); }
 
 bool IsElement(const xmlNode* node) { return node != nullptr && node->type == XML_ELEMENT_NODE; }
 
 bool IsSignatureElement(const xmlNode& node) {
   return node.ns != nullptr && node.ns->href != nullptr &&
-         gate::xml::Chars(node.ns->href) == kSignatureNamespace;
+         base::xml::Chars(node.ns->href) == kSignatureNamespace;
 }
 
 bool IsEntry(const xmlNode* node) { return IsElement(node) && LocalName(*node) == kEntryElement; }
@@ -54,14 +55,14 @@ void AppendOwnText(const xmlNode& element, PrintedValue& value) {
   for (const xmlNode* child = element.children; child != nullptr; child = child->next) {
     if ((child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE) &&
         child->content != nullptr) {
-      value.Append(gate::xml::Chars(child->content));
+      value.Append(base::xml::Chars(child->content));
     }
   }
 }
 
 void AppendAttributeValue(const xmlAttr& attribute, PrintedValue& value) {
   for (const xmlNode* child = attribute.children; child != nullptr; child = child->next) {
-    if (child->content != nullptr) value.Append(gate::xml::Chars(child->content));
+    if (child->content != nullptr) value.Append(base::xml::Chars(child->content));
   }
 }
 
@@ -81,18 +82,24 @@ void AppendLabel(std::string_view name, PrintedValue& line) {
   line.Append(std::string(LabelFor(name)).append(kAttributeSeparator));
 }
 
-// An element inside an entry's field, in one line: its text, then its attributes and the elements
-// inside it, labelled.
-void AppendNested(const xmlNode& element, PrintedValue& line, int depth) {
-  CheckDepth(depth);
-  AppendOwnText(element, line);
-  for (const xmlAttr* attribute = element.properties; attribute != nullptr; attribute = attribute->next) {
-    AppendLabel(gate::xml::Chars(attribute->name), line);
-    AppendAttributeValue(*attribute, line);
-  }
-  for (const xmlNode* child : ContentChildren(element)) {
-    AppendLabel(LocalName(*child), line);
-    AppendNested(*child, line, depth + 1);
+// An element inside an entry's field, at `depth`, in one line: its text and its attributes, then
+// each element inside it labelled and written the same way, in document order.
+void AppendNested(const xmlNode& top, PrintedValue& line, int depth) {
+  base::xml::ElementWalk walk(top);
+  bool more = true;
+  while (more) {
+    const xmlNode& element = walk.Element();
+    const bool content = walk.Depth() == 0 || !IsSignatureElement(element);
+    if (content) {
+      CheckDepth(depth + walk.Depth());
+      if (walk.Depth() > 0) AppendLabel(LocalName(element), line);
+      AppendOwnText(element, line);
+      for (const xmlAttr* attribute = element.properties; attribute != nullptr; attribute = attribute->next) {
+        AppendLabel(base::xml::Chars(attribute->name), line);
+        AppendAttributeValue(*attribute, line);
+      }
+    }
+    more = walk.Next(content);
   }
 }
 
@@ -100,7 +107,7 @@ EntryField Field(const xmlNode& element, int depth, std::size_t& cuts) {
   EntryField field{OwnText(element, cuts), {}};
   for (const xmlAttr* attribute = element.properties; attribute != nullptr; attribute = attribute->next) {
     field.details.push_back(
-        FieldDetail{std::string(gate::xml::Chars(attribute->name)), AttributeValue(*attribute, cuts)});
+        FieldDetail{std::string(base::xml::Chars(attribute->name)), AttributeValue(*attribute, cuts)});
   }
   for (const xmlNode* child : ContentChildren(element)) {
     PrintedValue line;
@@ -117,56 +124,72 @@ void Join(EntryField& field, EntryField&& more) {
   for (FieldDetail& detail : more.details) field.details.push_back(std::move(detail));
 }
 
+// Entries next to each other among the content elements of one parent make one table: these are
+// the entries from `first` on.
+std::vector<const xmlNode*> EntriesFrom(const xmlNode& first) {
+  std::vector<const xmlNode*> entries;
+  for (const xmlNode* node = &first; node != nullptr; node = node->next) {
+    if (!IsElement(node) || IsSignatureElement(*node)) continue;
+    if (!IsEntry(node)) break;
+    entries.push_back(node);
+  }
+  return entries;
+}
+
+// Whether `entry` is the first of its table: no entry comes before it among its parent's content.
+bool BeginsTable(const xmlNode& entry) {
+  for (const xmlNode* node = entry.prev; node != nullptr; node = node->prev) {
+    if (IsElement(node) && !IsSignatureElement(*node)) return !IsEntry(node);
+  }
+  return true;
+}
+
 class ReceiptReader {
  public:
+  // The receipt's content in document order; the receipt's own children are at depth 0.
   ReceiptContent Read(const xmlNode& receipt) {
-    AddChildren(receipt, 0);
+    base::xml::ElementWalk walk(receipt);
+    bool enter = true;
+    while (walk.Next(enter)) {
+      const xmlNode& element = walk.Element();
+      const int depth = walk.Depth() - 1;
+      enter = false;
+      if (IsSignatureElement(element)) continue;
+      CheckDepth(depth);
+      if (!IsEntry(&element)) {
+        enter = AddElement(element, depth);
+      } else if (BeginsTable(element)) {
+        AddTable(EntriesFrom(element), depth);
+      }
+    }
     return std::move(content_);
   }
 
  private:
-  void AddChildren(const xmlNode& parent, int depth) {
-    CheckDepth(depth);
-    const std::vector<const xmlNode*> children = ContentChildren(parent);
-    for (std::size_t at = 0; at < children.size();) {
-      if (IsEntry(children[at])) {
-        std::size_t end = at;
-        while (end < children.size() && IsEntry(children[end])) ++end;
-        AddTable(children.begin() + static_cast<std::ptrdiff_t>(at),
-                 children.begin() + static_cast<std::ptrdiff_t>(end), depth);
-        at = end;
-      } else {
-        AddElement(*children[at++], depth);
-      }
-    }
-  }
-
-  void AddElement(const xmlNode& element, int depth) {
+  // Whether the elements inside it follow.
+  bool AddElement(const xmlNode& element, int depth) {
     const bool holdsElements = !ContentChildren(element).empty();
     content_.blocks.emplace_back(ReceiptRow{depth, std::string(LabelFor(LocalName(element))),
                                             OwnText(element, content_.valuesCut), holdsElements});
     for (const xmlAttr* attribute = element.properties; attribute != nullptr; attribute = attribute->next) {
       content_.blocks.emplace_back(ReceiptRow{depth + 1,
-                                              std::string(LabelFor(gate::xml::Chars(attribute->name))),
+                                              std::string(LabelFor(base::xml::Chars(attribute->name))),
                                               AttributeValue(*attribute, content_.valuesCut)});
     }
-    if (holdsElements) AddChildren(element, depth + 1);
+    return holdsElements;
   }
 
-  using Entries = std::vector<const xmlNode*>::const_iterator;
-
-  void AddTable(Entries first, Entries last, int depth) {
+  void AddTable(const std::vector<const xmlNode*>& entries, int depth) {
     // The columns: every name any entry holds, in the order they first appear.
     std::vector<std::string_view> names;
     std::unordered_map<std::string_view, std::size_t> columnOf;
-    for (Entries entry = first; entry != last; ++entry) {
-      for (const xmlNode* field : ContentChildren(**entry)) {
+    for (const xmlNode* entry : entries) {
+      for (const xmlNode* field : ContentChildren(*entry)) {
         if (columnOf.emplace(LocalName(*field), names.size()).second) names.push_back(LocalName(*field));
       }
     }
     // Entries that each hold other names would make a table mostly of empty cells.
-    const auto entries = static_cast<std::size_t>(last - first);
-    if (names.size() > kMaxTableCells / entries) throw gate::Exception(texts::kTooManyTableCells);
+    if (names.size() > kMaxTableCells / entries.size()) throw base::Exception(texts::kTooManyTableCells);
     ReceiptTable table;
     table.columnNames.reserve(names.size());
     table.columnLabels.reserve(names.size());
@@ -174,10 +197,10 @@ class ReceiptReader {
       table.columnNames.emplace_back(name);
       table.columnLabels.emplace_back(LabelFor(name));
     }
-    table.rows.reserve(entries);
-    for (Entries entry = first; entry != last; ++entry) {
+    table.rows.reserve(entries.size());
+    for (const xmlNode* entry : entries) {
       std::vector<EntryField> fields(names.size());
-      for (const xmlNode* field : ContentChildren(**entry)) {
+      for (const xmlNode* field : ContentChildren(*entry)) {
         Join(fields[columnOf.at(LocalName(*field))], Field(*field, depth + 1, content_.valuesCut));
       }
       table.rows.push_back(std::move(fields));
@@ -192,9 +215,9 @@ class ReceiptReader {
 
 ReceiptContent ReadReceipt(const xmlDoc& doc) {
   const ReceiptSearch search = FindReceipts(doc);
-  if (search.receipt == nullptr) throw gate::Exception(texts::kNoReceipt);
+  if (search.receipt == nullptr) throw base::Exception(texts::kNoReceipt);
   // A verdict on the signature speaks of one receipt; printing one of several could show another.
-  if (search.moreThanOne) throw gate::Exception(texts::kMoreThanOneReceipt);
+  if (search.moreThanOne) throw base::Exception(texts::kMoreThanOneReceipt);
   return ReceiptReader().Read(*search.receipt);
 }
 

@@ -44,7 +44,7 @@ struct ReceiptContent {
 };
 
 // The receipt wherever it sits in `doc` (the root, or inside a signature's object); raises
-// gate::Exception when `doc` holds none or more than one. The receipt's own signature is not
+// base::Exception when `doc` holds none or more than one. The receipt's own signature is not
 // content.
 ReceiptContent ReadReceipt(const xmlDoc& doc);
 

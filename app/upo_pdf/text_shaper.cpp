@@ -8,7 +8,7 @@
 
 #include "app/upo_pdf/latin_text.h"
 #include "app/upo_pdf/upo_pdf_texts.h"
-#include "gateway/base/errors.h"
+#include "foundation/exception.h"
 
 namespace app::pdf {
 namespace {
@@ -73,7 +73,7 @@ std::size_t CharacterBoundary(std::string_view text, std::size_t bytes) {
 
 TextShaper::TextShaper(cairo_t& cr) {
   context_.reset(pango_cairo_create_context(&cr));
-  if (!context_) throw gate::Exception(std::string(texts::kRenderFailed) + "no text context");
+  if (!context_) throw base::Exception(std::string(texts::kRenderFailed) + "no text context");
   pango_cairo_context_set_resolution(context_.get(), kPointsPerInch);
   // A point is a device unit here: rounded to it, letters would stand a good part of a point off
   // their places, each glyph moved back into place by the PDF one by one.

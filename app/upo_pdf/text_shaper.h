@@ -54,7 +54,7 @@ struct ShapedText {
 
 class TextShaper final : public TextMeasure {
  public:
-  // Texts shaped for drawing on `cr`, whose target is a PDF surface. Raises gate::Exception when
+  // Texts shaped for drawing on `cr`, whose target is a PDF surface. Raises base::Exception when
   // Pango cannot make a context.
   explicit TextShaper(cairo_t& cr);
 

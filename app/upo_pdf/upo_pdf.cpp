@@ -12,7 +12,7 @@
 #include "app/upo_pdf/receipt_content.h"
 #include "app/upo_pdf/text_shaper.h"
 #include "app/upo_pdf/upo_pdf_texts.h"
-#include "gateway/base/errors.h"
+#include "foundation/exception.h"
 #include "gateway/xml/xml_parse.h"
 
 namespace app {
@@ -25,9 +25,9 @@ constexpr gate::xml::ParseOptions kFileParseOptions{.keepBlankText = false, .tex
 pdf::ReceiptContent ReadUpo(std::string_view bytes) {
   pdf::CheckMarkupSize(bytes);
   gate::xml::ParseFailure failure;
-  const gate::xml::DocPtr doc = gate::xml::TryParseDocument(bytes, kFileParseOptions, failure);
+  const base::xml::DocPtr doc = gate::xml::TryParseDocument(bytes, kFileParseOptions, failure);
   if (!doc) {
-    throw gate::Exception(std::string(pdf::texts::kUnreadableUpo) + failure.reason +
+    throw base::Exception(std::string(pdf::texts::kUnreadableUpo) + failure.reason +
                           std::string(pdf::texts::kAtLine) + std::to_string(failure.line) + ")");
   }
   pdf::ReceiptContent content = pdf::ReadReceipt(*doc);
@@ -42,7 +42,7 @@ cairo_status_t WriteToSink(void* closure, const unsigned char* data, unsigned in
 }
 
 void RaiseCairoFailure(cairo_status_t status) {
-  throw gate::Exception(std::string(pdf::texts::kRenderFailed) + cairo_status_to_string(status));
+  throw base::Exception(std::string(pdf::texts::kRenderFailed) + cairo_status_to_string(status));
 }
 
 bool RenderReceipt(const pdf::ReceiptContent& content, const PdfRenderInput& input, ByteSink& sink,
@@ -95,9 +95,9 @@ PdfNotes WriteUpoPdf(const PdfRenderInput& input, const std::string& path) {
   const pdf::ReceiptContent content = ReadUpo(input.upoBytes);
   try {
     return WriteReceiptFile(content, input, path);
-  } catch (const gate::Exception& failure) {
+  } catch (const base::Exception& failure) {
     // The system's description alone would not say which of the files involved it is about.
-    throw gate::Exception(path + ": " + failure.what());
+    throw base::Exception(path + ": " + failure.what());
   }
 }
 

@@ -27,12 +27,12 @@ struct PdfNotes {
 };
 
 // Writes the PDF to `sink`; false when the sink refused bytes (the sink knows why). Raises
-// gate::Exception when the UPO cannot be read, is too large to print, or the PDF cannot be made.
+// base::Exception when the UPO cannot be read, is too large to print, or the PDF cannot be made.
 // `notes`, when given, receives what the printout left out.
 bool RenderUpoPdf(const PdfRenderInput& input, ByteSink& sink, PdfNotes* notes = nullptr);
 
 // Writes the PDF to `path`, replacing a file there only once it is complete; when anything fails,
-// no file is left behind and gate::Exception says why (a failure of the file itself after the
+// no file is left behind and base::Exception says why (a failure of the file itself after the
 // path and ": ").
 PdfNotes WriteUpoPdf(const PdfRenderInput& input, const std::string& path);
 // The same, to a name the program made in an output folder (see ReplacingFile); a failure of the

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "gateway/xml/xml_ptr.h"
+#include "foundation/xml/xml_ptr.h"
 
 namespace app {
 
@@ -15,11 +15,11 @@ inline constexpr std::string_view kDsigNamespace = "http://www.w3.org/2000/09/xm
 inline constexpr std::string_view kXadesNamespaceStart = "http://uri.etsi.org/01903/";
 
 inline std::string_view NamespaceOf(const xmlNode& node) {
-  return node.ns != nullptr && node.ns->href != nullptr ? gate::xml::Chars(node.ns->href) : "";
+  return node.ns != nullptr && node.ns->href != nullptr ? base::xml::Chars(node.ns->href) : "";
 }
 
 inline bool IsElementNamed(const xmlNode* node, std::string_view name) {
-  return node != nullptr && node->type == XML_ELEMENT_NODE && gate::xml::Chars(node->name) == name;
+  return node != nullptr && node->type == XML_ELEMENT_NODE && base::xml::Chars(node->name) == name;
 }
 
 inline bool IsDsig(const xmlNode* node, std::string_view name) {

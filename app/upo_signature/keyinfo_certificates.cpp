@@ -8,13 +8,13 @@
 #include "app/upo_signature/dsig_names.h"
 #include "app/upo_signature/signature_fault.h"
 #include "app/upo_signature/signature_texts.h"
-#include "gateway/xml/xml_ptr.h"
+#include "foundation/xml/xml_ptr.h"
 
 namespace app {
 namespace {
 
-gate::ossl::X509Ptr DecodeCertificate(const xmlNode& element) {
-  gate::xml::XmlCharPtr text(xmlNodeGetContent(&element));
+base::ossl::X509Ptr DecodeCertificate(const xmlNode& element) {
+  base::xml::XmlCharPtr text(xmlNodeGetContent(&element));
   if (!text) throw SignatureFault(std::string(signature_texts::kUnreadableCertificate));
   // Base64 never grows when decoded; whitespace inside is skipped.
   std::vector<xmlSecByte> der(static_cast<std::size_t>(xmlStrlen(text.get())) + 1);
@@ -25,14 +25,14 @@ gate::ossl::X509Ptr DecodeCertificate(const xmlNode& element) {
   }
   const long size = static_cast<long>(written);
   const unsigned char* cursor = der.data();
-  gate::ossl::X509Ptr certificate(d2i_X509(nullptr, &cursor, size));
+  base::ossl::X509Ptr certificate(d2i_X509(nullptr, &cursor, size));
   if (!certificate || cursor != der.data() + size) {
     throw SignatureFault(std::string(signature_texts::kUnreadableCertificate));
   }
   return certificate;
 }
 
-bool IssuedAnother(const X509* candidate, const std::vector<gate::ossl::X509Ptr>& all) {
+bool IssuedAnother(const X509* candidate, const std::vector<base::ossl::X509Ptr>& all) {
   for (const auto& other : all) {
     if (other.get() != candidate &&
         X509_check_issued(const_cast<X509*>(candidate), other.get()) == X509_V_OK) {
@@ -45,7 +45,7 @@ bool IssuedAnother(const X509* candidate, const std::vector<gate::ossl::X509Ptr>
 }  // namespace
 
 KeyInfoCertificates ReadKeyInfoCertificates(const xmlNode& signature) {
-  std::vector<gate::ossl::X509Ptr> all;
+  std::vector<base::ossl::X509Ptr> all;
   for (const xmlNode* keyInfo : DsigChildren(signature, "KeyInfo")) {
     for (const xmlNode* data : DsigChildren(*keyInfo, "X509Data")) {
       for (const xmlNode* element : DsigChildren(*data, "X509Certificate")) {
@@ -65,7 +65,7 @@ KeyInfoCertificates ReadKeyInfoCertificates(const xmlNode& signature) {
 }
 
 std::string SubjectName(const X509& certificate) {
-  gate::ossl::BioPtr out(BIO_new(BIO_s_mem()));
+  base::ossl::BioPtr out(BIO_new(BIO_s_mem()));
   constexpr unsigned long kUtf8Rfc2253 = XN_FLAG_RFC2253 & ~ASN1_STRFLGS_ESC_MSB;
   if (!out || X509_NAME_print_ex(out.get(), X509_get_subject_name(&certificate), 0, kUtf8Rfc2253) < 0) {
     return {};

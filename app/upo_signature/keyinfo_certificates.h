@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "gateway/soap_https/openssl_ptr.h"
+#include "foundation/openssl_ptr.h"
 
 namespace app {
 
 struct KeyInfoCertificates {
-  gate::ossl::X509Ptr signer;
+  base::ossl::X509Ptr signer;
   // The rest, which a chain check may use on the way to a trusted root.
-  std::vector<gate::ossl::X509Ptr> others;
+  std::vector<base::ossl::X509Ptr> others;
 };
 
 // Every ds:X509Certificate of the ds:KeyInfo of `signature`. The signer is the first that issued

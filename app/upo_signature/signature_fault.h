@@ -2,14 +2,14 @@
 
 #include <string>
 
-#include "gateway/base/errors.h"
+#include "foundation/exception.h"
 
 namespace app {
 
 // Why one signature does not hold; raised inside the check and turned into its verdict.
-class SignatureFault : public gate::Exception {
+class SignatureFault : public base::Exception {
  public:
-  explicit SignatureFault(const std::string& why) : gate::Exception(why) {}
+  explicit SignatureFault(const std::string& why) : base::Exception(why) {}
 };
 
 }  // namespace app

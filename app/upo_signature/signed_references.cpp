@@ -11,9 +11,9 @@
 #include "app/upo_signature/dsig_names.h"
 #include "app/upo_signature/signature_fault.h"
 #include "app/upo_signature/signature_texts.h"
+#include "foundation/xml/xml_walk.h"
 #include "gateway/base/shown_text.h"
 #include "gateway/base/text_format.h"
-#include "gateway/xml/xml_walk.h"
 
 namespace app {
 namespace {
@@ -32,7 +32,7 @@ constexpr char kFragmentMark = '#';
 // An XPointer ("#xpointer(id('x'))") is an XPath expression; a bare Id holds no parenthesis.
 constexpr std::string_view kXPointerMarks = "()";
 
-std::string_view Text(const xmlChar* text) { return gate::xml::Chars(text); }
+std::string_view Text(const xmlChar* text) { return base::xml::Chars(text); }
 
 // Inclusive and exclusive C14N, 1.0 and 1.1, each with and without comments.
 bool IsCanonicalization(std::string_view algorithm) {
@@ -45,8 +45,8 @@ bool IsCanonicalization(std::string_view algorithm) {
 bool IsEnveloped(std::string_view algorithm) { return Text(xmlSecHrefEnveloped) == algorithm; }
 
 std::optional<std::string> Attribute(const xmlNode& element, const char* name) {
-  if (xmlHasProp(&element, gate::xml::XmlChars(name)) == nullptr) return std::nullopt;
-  gate::xml::XmlCharPtr value(xmlGetProp(&element, gate::xml::XmlChars(name)));
+  if (xmlHasProp(&element, base::xml::XmlChars(name)) == nullptr) return std::nullopt;
+  base::xml::XmlCharPtr value(xmlGetProp(&element, base::xml::XmlChars(name)));
   return value ? std::string(Text(value.get())) : std::string();
 }
 
@@ -62,7 +62,7 @@ const xmlNode* FirstElementChild(const xmlNode& parent) {
 // The element whose Id is `id`; null when none has it.
 const xmlNode* ElementWithId(const xmlDoc& document, std::string_view id) {
   const xmlAttr* attribute =
-      xmlGetID(const_cast<xmlDoc*>(&document), gate::xml::XmlChars(std::string(id).c_str()));
+      xmlGetID(const_cast<xmlDoc*>(&document), base::xml::XmlChars(std::string(id).c_str()));
   return attribute != nullptr ? attribute->parent : nullptr;
 }
 
@@ -128,8 +128,8 @@ SignedReferences::Reference SignedReferences::ReadReference(const xmlNode& eleme
 }
 
 bool SignedReferences::Covers(const Reference& reference, const xmlNode& node) const {
-  if (reference.selected == nullptr || !gate::xml::IsWithin(node, *reference.selected)) return false;
-  return !(reference.removesSignature && gate::xml::IsWithin(node, *signature_));
+  if (reference.selected == nullptr || !base::xml::IsWithin(node, *reference.selected)) return false;
+  return !(reference.removesSignature && base::xml::IsWithin(node, *signature_));
 }
 
 bool SignedReferences::Cover(const xmlNode& node) const {

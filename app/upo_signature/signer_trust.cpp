@@ -12,19 +12,18 @@ namespace app {
 
 SignerTrust::SignerTrust(const std::string& caFile) : roots_(X509_STORE_new()) {
   const std::string refusal = gate::FormatMessage(signature_texts::kUnreadableCaFile, {caFile});
-  if (!roots_) throw gate::Exception(refusal);
+  if (!roots_) throw base::Exception(refusal);
   const bool loaded = X509_STORE_load_file(roots_.get(), caFile.c_str()) == 1;
   ERR_clear_error();
-  if (!loaded) throw gate::Exception(refusal);
-  gate::ossl::X509StackPtr held(X509_STORE_get1_all_certs(roots_.get()));
+  if (!loaded) throw base::Exception(refusal);
+  const base::ossl::OwningX509StackPtr held(X509_STORE_get1_all_certs(roots_.get()));
   const bool holdsCertificate = held && sk_X509_num(held.get()) > 0;
-  if (held) sk_X509_pop_free(held.release(), X509_free);
-  if (!holdsCertificate) throw gate::Exception(refusal);
+  if (!holdsCertificate) throw base::Exception(refusal);
 }
 
 void SignerTrust::Check(const KeyInfoCertificates& certificates, std::optional<std::time_t> when) const {
-  gate::ossl::X509StackPtr untrusted(sk_X509_new_null());
-  gate::ossl::X509StoreCtxPtr context(X509_STORE_CTX_new());
+  base::ossl::X509StackPtr untrusted(sk_X509_new_null());
+  base::ossl::X509StoreCtxPtr context(X509_STORE_CTX_new());
   if (!untrusted || !context) throw std::bad_alloc();
   for (const auto& other : certificates.others) {
     if (sk_X509_push(untrusted.get(), other.get()) <= 0) throw std::bad_alloc();

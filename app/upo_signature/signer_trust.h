@@ -6,13 +6,13 @@
 #include <string>
 
 #include "app/upo_signature/keyinfo_certificates.h"
-#include "gateway/soap_https/openssl_ptr.h"
+#include "foundation/openssl_ptr.h"
 
 namespace app {
 
 class SignerTrust {
  public:
-  // Raises gate::Exception when `caFile` holds no readable certificate.
+  // Raises base::Exception when `caFile` holds no readable certificate.
   explicit SignerTrust(const std::string& caFile);
 
   // Raises SignatureFault unless the signer's chain, built from the roots and the KeyInfo's other
@@ -20,7 +20,7 @@ class SignerTrust {
   void Check(const KeyInfoCertificates& certificates, std::optional<std::time_t> when) const;
 
  private:
-  gate::ossl::X509StorePtr roots_;
+  base::ossl::X509StorePtr roots_;
 };
 
 }  // namespace app

@@ -7,10 +7,10 @@
 #include "app/upo_signature/dsig_names.h"
 #include "app/upo_signature/signature_fault.h"
 #include "app/upo_signature/signature_texts.h"
-#include "gateway/base/ascii.h"
+#include "foundation/ascii.h"
+#include "foundation/xml/xml_ptr.h"
 #include "gateway/base/shown_text.h"
 #include "gateway/base/text_format.h"
-#include "gateway/xml/xml_ptr.h"
 
 namespace app {
 namespace {
@@ -83,7 +83,7 @@ std::optional<std::time_t> ParseDateTime(std::string_view text) {
   if (at < text.size() && text[at] == '.') {
     ++at;
     const std::size_t fractionStart = at;
-    while (at < text.size() && gate::ascii::IsDigit(text[at])) ++at;
+    while (at < text.size() && base::ascii::IsDigit(text[at])) ++at;
     if (at == fractionStart) return std::nullopt;
   }
   long offsetSeconds = 0;
@@ -121,9 +121,9 @@ std::optional<std::time_t> SignedSigningTime(const xmlNode& signature, const Sig
     if (!references.Cover(*signedProperties)) continue;
     const xmlNode* element = SigningTimeIn(*signedProperties);
     if (element == nullptr) continue;
-    gate::xml::XmlCharPtr content(xmlNodeGetContent(element));
-    const std::string text = content ? gate::xml::Chars(content.get()) : "";
-    const std::string_view trimmed = gate::ascii::Trim(text, kWhitespace);
+    base::xml::XmlCharPtr content(xmlNodeGetContent(element));
+    const std::string text = content ? base::xml::Chars(content.get()) : "";
+    const std::string_view trimmed = base::ascii::Trim(text, kWhitespace);
     if (auto time = ParseDateTime(trimmed)) return time;
     throw SignatureFault(
         gate::FormatMessage(signature_texts::kUnreadableSigningTime, {gate::CutText(trimmed)}));

@@ -17,10 +17,10 @@
 #include "app/upo_signature/signer_trust.h"
 #include "app/upo_signature/signing_time.h"
 #include "app/upo_signature/xmlsec_library.h"
+#include "foundation/xml/xml_walk.h"
 #include "gateway/base/shown_text.h"
 #include "gateway/base/text_format.h"
 #include "gateway/xml/xml_parse.h"
-#include "gateway/xml/xml_walk.h"
 
 namespace app {
 namespace {
@@ -36,19 +36,19 @@ constexpr auto kAllowedReferenceUris =
     static_cast<xmlSecTransformUriType>(xmlSecTransformUriTypeEmpty | xmlSecTransformUriTypeSameDocument);
 
 void RegisterId(xmlDoc& document, xmlAttr& attribute) {
-  gate::xml::XmlCharPtr value(xmlNodeListGetString(&document, attribute.children, 1));
+  base::xml::XmlCharPtr value(xmlNodeListGetString(&document, attribute.children, 1));
   if (!value) throw std::bad_alloc();
   // Two elements with one Id would let a reference be answered by a copy beside the signed one.
   if (xmlGetID(&document, value.get()) != nullptr) {
     throw SignatureFault(
-        gate::FormatMessage(signature_texts::kDuplicateId, {gate::CutText(gate::xml::Chars(value.get()))}));
+        gate::FormatMessage(signature_texts::kDuplicateId, {gate::CutText(base::xml::Chars(value.get()))}));
   }
   if (xmlAddID(nullptr, &document, value.get(), &attribute) == nullptr) throw std::bad_alloc();
 }
 
 void VisitElement(xmlDoc& document, xmlNode& element, std::vector<xmlNode*>& signatures) {
   for (xmlAttr* attribute = element.properties; attribute != nullptr; attribute = attribute->next) {
-    if (attribute->ns == nullptr && gate::xml::Chars(attribute->name) == kIdAttribute) {
+    if (attribute->ns == nullptr && base::xml::Chars(attribute->name) == kIdAttribute) {
       RegisterId(document, *attribute);
     }
   }
@@ -59,7 +59,7 @@ void VisitElement(xmlDoc& document, xmlNode& element, std::vector<xmlNode*>& sig
 std::vector<xmlNode*> RegisterIdsAndFindSignatures(xmlDoc& document) {
   std::vector<xmlNode*> signatures;
   xmlNode* root = xmlDocGetRootElement(&document);
-  for (xmlNode* element = root; element != nullptr; element = gate::xml::NextElement(*element, *root)) {
+  for (xmlNode* element = root; element != nullptr; element = base::xml::NextElement(*element, *root)) {
     VisitElement(document, *element, signatures);
   }
   return signatures;
@@ -75,7 +75,7 @@ std::string InvalidityOf(xmlSecDSigCtx& context) {
     if (reference != nullptr && reference->status != xmlSecDSigStatusSucceeded) {
       return gate::FormatMessage(
           signature_texts::kDigestMismatch,
-          {gate::CutText(reference->uri != nullptr ? gate::xml::Chars(reference->uri) : "")});
+          {gate::CutText(reference->uri != nullptr ? base::xml::Chars(reference->uri) : "")});
     }
   }
   return std::string(signature_texts::kSignatureValueMismatch);
@@ -164,7 +164,7 @@ UpoSignatureCheck::~UpoSignatureCheck() = default;
 SignatureVerdict UpoSignatureCheck::Check(std::string_view upoBytes) const {
   xmlsec::EnsureStarted();
   gate::xml::ParseFailure failure;
-  gate::xml::DocPtr document = gate::xml::TryParseDocument(upoBytes, kSavedUpoParseOptions, failure);
+  base::xml::DocPtr document = gate::xml::TryParseDocument(upoBytes, kSavedUpoParseOptions, failure);
   if (!document) return NotValid(std::nullopt, std::string(signature_texts::kNotXml) + failure.reason);
   std::vector<xmlNode*> signatures;
   try {

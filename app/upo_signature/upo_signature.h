@@ -17,7 +17,7 @@ class SignerTrust;
 class UpoSignatureCheck {
  public:
   // `signerCaFile` empty: the signing certificate is taken as it comes. Otherwise it must lead to
-  // a root in that file; raises gate::Exception when the file holds no readable certificate.
+  // a root in that file; raises base::Exception when the file holds no readable certificate.
   explicit UpoSignatureCheck(const std::string& signerCaFile = {});
   ~UpoSignatureCheck();
   UpoSignatureCheck(const UpoSignatureCheck&) = delete;

@@ -8,8 +8,9 @@
 #include <xmlsec/xmlsec.h>
 
 #include "app/upo_signature/signature_texts.h"
-#include "gateway/base/ascii.h"
-#include "gateway/base/errors.h"
+#include "foundation/ascii.h"
+#include "foundation/exception.h"
+#include "foundation/openssl_ptr.h"
 
 namespace app::xmlsec {
 namespace {
@@ -32,7 +33,7 @@ void KeepComplaint(const char*, int, const char* func, const char*, const char*,
                    const char* message) {
   if (!firstComplaint.empty()) return;
   const std::string reasonText = ReasonText(reason);
-  const std::string detail(gate::ascii::Trim(message != nullptr ? message : "", kBlank));
+  const std::string detail(base::ascii::Trim(message != nullptr ? message : "", kBlank));
   if (reasonText.empty()) {
     firstComplaint = detail.empty() && func != nullptr ? std::string(func) : detail;
   } else {
@@ -43,15 +44,15 @@ void KeepComplaint(const char*, int, const char* func, const char*, const char*,
 class Library {
  public:
   Library() {
-    if (xmlSecInit() < 0) throw gate::Exception(signature_texts::kLibraryDidNotStart);
+    if (xmlSecInit() < 0) throw base::Exception(signature_texts::kLibraryDidNotStart);
     if (xmlSecCheckVersion() != 1 || xmlSecOpenSSLAppInit(nullptr) < 0) {
       xmlSecShutdown();
-      throw gate::Exception(signature_texts::kLibraryDidNotStart);
+      throw base::Exception(signature_texts::kLibraryDidNotStart);
     }
     if (xmlSecOpenSSLInit() < 0) {
       xmlSecOpenSSLAppShutdown();
       xmlSecShutdown();
-      throw gate::Exception(signature_texts::kLibraryDidNotStart);
+      throw base::Exception(signature_texts::kLibraryDidNotStart);
     }
     // Set once everything has started, so that no step of the start puts the printing one back.
     xmlSecErrorsSetCallback(&KeepComplaint);
@@ -77,16 +78,14 @@ std::string FirstComplaint() { return firstComplaint; }
 void ForgetComplaints() { firstComplaint.clear(); }
 
 KeyPtr KeyFrom(EVP_PKEY* certificateKey) {
-  EVP_PKEY* copy = xmlSecOpenSSLEvpKeyDup(certificateKey);
-  if (copy == nullptr) throw gate::Exception(signature_texts::kKeyNotUsable);
-  KeyDataPtr data(xmlSecOpenSSLEvpKeyAdopt(copy));
-  if (!data) {
-    EVP_PKEY_free(copy);
-    throw gate::Exception(signature_texts::kKeyNotUsable);
-  }
+  base::ossl::EvpPkeyPtr copy(xmlSecOpenSSLEvpKeyDup(certificateKey));
+  if (!copy) throw base::Exception(signature_texts::kKeyNotUsable);
+  KeyDataPtr data(xmlSecOpenSSLEvpKeyAdopt(copy.get()));
+  if (!data) throw base::Exception(signature_texts::kKeyNotUsable);
+  copy.release();  // the key data holds it now
   KeyPtr key(xmlSecKeyCreate());
   if (!key || xmlSecKeySetValue(key.get(), data.get()) < 0)
-    throw gate::Exception(signature_texts::kKeyNotUsable);
+    throw base::Exception(signature_texts::kKeyNotUsable);
   data.release();  // the key holds it now
   return key;
 }

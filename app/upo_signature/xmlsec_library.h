@@ -10,7 +10,7 @@
 
 namespace app::xmlsec {
 
-// Starts the library once; raises gate::Exception when it cannot start.
+// Starts the library once; raises base::Exception when it cannot start.
 void EnsureStarted();
 
 // What xmlsec complained about first on this thread since ForgetComplaints(), the cause of what

@@ -1,19 +1,16 @@
 #pragma once
-// Owning handles for the xmlsec objects of the signature check, on the deleter the OpenSSL
-// handles use.
+// Owning handles for the xmlsec objects of the signature check.
 
 #include <xmlsec/keys.h>
 #include <xmlsec/xmldsig.h>
 
-#include <memory>
-
-#include "gateway/soap_https/openssl_ptr.h"
+#include "foundation/owned.h"
 
 namespace app::xmlsec {
 
 // Owns the key placed in its `signKey` too.
-using DSigCtxPtr = std::unique_ptr<xmlSecDSigCtx, gate::ossl::Deleter<xmlSecDSigCtxDestroy>>;
-using KeyPtr = std::unique_ptr<xmlSecKey, gate::ossl::Deleter<xmlSecKeyDestroy>>;
-using KeyDataPtr = std::unique_ptr<xmlSecKeyData, gate::ossl::Deleter<xmlSecKeyDataDestroy>>;
+using DSigCtxPtr = base::Owned<xmlSecDSigCtx, xmlSecDSigCtxDestroy>;
+using KeyPtr = base::Owned<xmlSecKey, xmlSecKeyDestroy>;
+using KeyDataPtr = base::Owned<xmlSecKeyData, xmlSecKeyDataDestroy>;
 
 }  // namespace app::xmlsec

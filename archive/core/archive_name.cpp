@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "archive/core/archive_error.h"
+#include "foundation/unique_fd.h"
 
 namespace archive {
 namespace {
@@ -114,20 +115,20 @@ std::string ConfigFile(const Environment& environment) {
 
 std::optional<std::string> ConfiguredArchive(const Environment& environment) {
   const std::string path = ConfigFile(environment);
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) {
+  base::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  if (!fd.valid()) {
     if (errno == ENOENT) return std::nullopt;
     throw ArchiveError(FaultKind::Refused, path + ": cannot be read");
   }
   struct stat status {};
-  const bool statusRead = ::fstat(fd, &status) == 0;
+  const bool statusRead = ::fstat(fd.get(), &status) == 0;
   std::string content;
   if (statusRead && S_ISREG(status.st_mode) && (status.st_mode & kWritableByOthers) == 0) {
     content.resize(kLongestConfigFile);
-    const ssize_t length = ::read(fd, content.data(), content.size());
+    const ssize_t length = ::read(fd.get(), content.data(), content.size());
     content.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
   }
-  ::close(fd);
+  fd.reset();
   if (!statusRead || !S_ISREG(status.st_mode))
     throw ArchiveError(FaultKind::Refused, path + ": not a regular file");
   if ((status.st_mode & kWritableByOthers) != 0) {

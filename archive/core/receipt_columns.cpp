@@ -17,7 +17,7 @@ constexpr std::string_view kXmlWhitespace = " \t\r\n";
 // A saved file's bytes: the encoding comes from a byte order mark or the declaration.
 constexpr gate::xml::ParseOptions kFileParseOptions{.keepBlankText = false, .textIsUtf8 = false};
 
-using gate::xml::TextOf;
+using base::xml::TextOf;
 
 bool IsElement(const xmlNode* node) { return node != nullptr && node->type == XML_ELEMENT_NODE; }
 
@@ -80,7 +80,7 @@ void ReadDocumentItems(const xmlNode& parent, ReceiptDocument& document) {
 
 ReceiptColumns ReadReceiptColumns(std::string_view upoFileBytes) {
   gate::xml::ParseFailure failure;
-  const gate::xml::DocPtr doc = gate::xml::TryParseDocument(upoFileBytes, kFileParseOptions, failure);
+  const base::xml::DocPtr doc = gate::xml::TryParseDocument(upoFileBytes, kFileParseOptions, failure);
   if (!doc) {
     throw ArchiveError(FaultKind::Refused, std::string(texts::kNotXml) + failure.reason + " (line " +
                                                std::to_string(failure.line) + ")");

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "archive/core/archive_error.h"
+#include "foundation/unique_fd.h"
 
 namespace archive::sqlite {
 namespace {
@@ -54,19 +55,17 @@ void MakeFolders(const std::string& folder, const std::string& archiveFile) {
 }
 
 bool CreateArchiveFile(const std::string& file) {
-  const int fd = CreateExclusive(file);
-  if (fd < 0) {
+  const base::UniqueFd fd(CreateExclusive(file));
+  if (!fd.valid()) {
     if (errno == EEXIST) return false;
     throw ArchiveError(FaultKind::CannotOpen, file + ": " + Reason(errno));
   }
-  ::close(fd);
   return true;
 }
 
 void CreateCopyFile(const std::string& file) {
-  const int fd = CreateExclusive(file);
-  if (fd < 0) throw ArchiveError(FaultKind::CannotOpen, file + ": " + Reason(errno));
-  ::close(fd);
+  const base::UniqueFd fd(CreateExclusive(file));
+  if (!fd.valid()) throw ArchiveError(FaultKind::CannotOpen, file + ": " + Reason(errno));
 }
 
 void CheckArchiveFile(const std::string& file) {

@@ -9,11 +9,13 @@
 #include <cstring>
 #include <filesystem>
 #include <thread>
+#include <utility>
 
 #include "archive/core/archive_error.h"
 #include "archive/sqlite/archive_file.h"
 #include "archive/sqlite/network_file_system.h"
 #include "archive/sqlite/sqlite_handles.h"
+#include "foundation/unique_fd.h"
 
 namespace archive::sqlite {
 namespace {
@@ -115,13 +117,10 @@ class SqliteStatement final : public Statement {
 // dies.
 class FileLock final : public Lock {
  public:
-  explicit FileLock(int fd) : fd_(fd) {}
-  ~FileLock() override { ::close(fd_); }
-  FileLock(const FileLock&) = delete;
-  FileLock& operator=(const FileLock&) = delete;
+  explicit FileLock(base::UniqueFd fd) : fd_(std::move(fd)) {}
 
  private:
-  int fd_;
+  base::UniqueFd fd_;
 };
 
 class SqliteConnection final : public Connection {
@@ -184,13 +183,10 @@ class SqliteConnection final : public Connection {
 
   std::unique_ptr<Lock> TryLock(std::string_view purpose) override {
     const std::string path = file_ + "." + std::string(purpose) + ".lock";
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, kLockFileMode);
-    if (fd < 0) throw ArchiveError(FaultKind::CannotOpen, path + ": " + std::strerror(errno));
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-      ::close(fd);
-      return nullptr;
-    }
-    return std::make_unique<FileLock>(fd);
+    base::UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, kLockFileMode));
+    if (!fd.valid()) throw ArchiveError(FaultKind::CannotOpen, path + ": " + std::strerror(errno));
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return nullptr;
+    return std::make_unique<FileLock>(std::move(fd));
   }
 
  private:

@@ -3,23 +3,12 @@
 
 #include <sqlite3.h>
 
-#include <memory>
+#include "foundation/owned.h"
 
 namespace archive::sqlite {
 
-struct DatabaseCloser {
-  void operator()(sqlite3* db) const noexcept { sqlite3_close_v2(db); }
-};
-using DatabasePtr = std::unique_ptr<sqlite3, DatabaseCloser>;
-
-struct StatementFinalizer {
-  void operator()(sqlite3_stmt* statement) const noexcept { sqlite3_finalize(statement); }
-};
-using StatementPtr = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
-
-struct BackupFinisher {
-  void operator()(sqlite3_backup* backup) const noexcept { sqlite3_backup_finish(backup); }
-};
-using BackupPtr = std::unique_ptr<sqlite3_backup, BackupFinisher>;
+using DatabasePtr = base::Owned<sqlite3, sqlite3_close_v2>;
+using StatementPtr = base::Owned<sqlite3_stmt, sqlite3_finalize>;
+using BackupPtr = base::Owned<sqlite3_backup, sqlite3_backup_finish>;
 
 }  // namespace archive::sqlite

@@ -1,6 +1,6 @@
 #pragma once
-// The error family of the gateway client. Every failure is an exception carrying a readable
-// message; `Exception` is the general kind that callers catch, `EAbort` the silent one.
+// The error family of the gateway client, on the base exception that callers catch; `EAbort` is
+// the silent one.
 
 #include <cstddef>
 #include <optional>
@@ -9,16 +9,12 @@
 #include <string_view>
 #include <utility>
 
+#include "foundation/exception.h"
 #include "gateway/base/seen_answer.h"
 
 namespace gate {
 
-class Exception : public std::runtime_error {
- public:
-  // Messages are string_view constants; a std::string converts just as well.
-  explicit Exception(std::string_view message) : std::runtime_error(std::string(message)) {}
-  std::string Message() const { return what(); }
-};
+using base::Exception;
 
 // Stops an operation without anything being shown to the user.
 class EAbort : public Exception {

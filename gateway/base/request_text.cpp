@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "foundation/utf8.h"
 #include "gateway/base/errors.h"
 #include "gateway/base/request_text_messages.h"
 #include "gateway/base/text_format.h"
-#include "gateway/base/utf8.h"
 
 namespace gate {
 namespace {
@@ -31,7 +31,7 @@ void CheckRequestText(std::string_view text, std::string_view fieldName) {
   std::size_t position = 1;
   for (std::size_t at = 0; at < text.size(); ++position) {
     char32_t code = 0;
-    if (!DecodeUtf8(text, at, code)) Refuse(request_text_messages::kNotUtf8, fieldName, position);
+    if (!base::DecodeUtf8(text, at, code)) Refuse(request_text_messages::kNotUtf8, fieldName, position);
     if (IsForbidden(code)) Refuse(request_text_messages::kForbiddenCharacter, fieldName, position);
   }
 }

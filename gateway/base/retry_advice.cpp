@@ -5,7 +5,7 @@
 #include <charconv>
 #include <cstdint>
 
-#include "gateway/base/ascii.h"
+#include "foundation/ascii.h"
 #include "gateway/base/errors.h"
 #include "gateway/base/http_date.h"
 #include "gateway/base/http_status.h"
@@ -36,10 +36,10 @@ bool IsFrontProxyStatus(int status) {
 
 std::optional<std::string_view> NamedBody(const std::optional<std::string>& contentType) {
   if (!contentType) return std::nullopt;
-  const std::string_view mediaType = ascii::TrimBlanks(
+  const std::string_view mediaType = base::ascii::TrimBlanks(
       std::string_view(*contentType).substr(0, std::min(contentType->find(';'), contentType->size())));
   for (const BodyKind& kind : kNamedBodies) {
-    if (ascii::EqualsIgnoreCase(mediaType, kind.mediaType)) return kind.description;
+    if (base::ascii::EqualsIgnoreCase(mediaType, kind.mediaType)) return kind.description;
   }
   return std::nullopt;
 }
@@ -65,9 +65,9 @@ RetryAdvice AdviceForAnswer(const SeenAnswer& answer, WallClock::time_point now)
 }
 
 std::optional<std::chrono::seconds> RetryAfterDelay(std::string_view value, WallClock::time_point now) {
-  value = ascii::TrimBlanks(value);
+  value = base::ascii::TrimBlanks(value);
   if (value.empty()) return std::nullopt;
-  if (std::all_of(value.begin(), value.end(), ascii::IsDigit)) {
+  if (std::all_of(value.begin(), value.end(), base::ascii::IsDigit)) {
     std::uint64_t count = 0;
     auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), count);
     const bool tooLong = error == std::errc::result_out_of_range ||

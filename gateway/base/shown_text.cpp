@@ -1,6 +1,6 @@
 #include "gateway/base/shown_text.h"
 
-#include "gateway/base/utf8.h"
+#include "foundation/utf8.h"
 
 namespace gate {
 namespace {
@@ -21,7 +21,7 @@ constexpr char32_t kParagraphSeparator = 0x2029;
 // Moves past one character: a UTF-8 sequence, or one byte that is none.
 void SkipCharacter(std::string_view text, std::size_t& at) {
   char32_t code = 0;
-  if (!DecodeUtf8(text, at, code)) ++at;
+  if (!base::DecodeUtf8(text, at, code)) ++at;
 }
 
 void AppendByteEscape(std::string& out, unsigned char byte) {
@@ -55,7 +55,7 @@ std::string EscapedControls(std::string_view text) {
   while (at < text.size()) {
     const std::size_t start = at;
     char32_t code = 0;
-    if (!DecodeUtf8(text, at, code)) {
+    if (!base::DecodeUtf8(text, at, code)) {
       AppendByteEscape(out, static_cast<unsigned char>(text[at++]));
       continue;
     }

@@ -11,7 +11,7 @@
 namespace gate {
 namespace {
 
-std::string Text(const xmlChar* text) { return text ? xml::Chars(text) : std::string(); }
+std::string Text(const xmlChar* text) { return text ? base::xml::Chars(text) : std::string(); }
 
 std::string QualifiedName(const xmlNs* ns, const xmlChar* localName) {
   if (!ns || !ns->prefix) return Text(localName);
@@ -69,7 +69,7 @@ std::unique_ptr<TElXMLDOMElement> CopyElement(const xmlNode* node) {
     element->SetAttributeNS(std::string(soap_constants::kXmlnsNamespace), name, Text(ns->href));
   }
   for (const xmlAttr* attribute = node->properties; attribute; attribute = attribute->next) {
-    xml::XmlCharPtr value(xmlNodeGetContent(reinterpret_cast<const xmlNode*>(attribute)));
+    base::xml::XmlCharPtr value(xmlNodeGetContent(reinterpret_cast<const xmlNode*>(attribute)));
     element->SetAttributeNS(attribute->ns ? Text(attribute->ns->href) : std::string(),
                             QualifiedName(attribute->ns, attribute->name), Text(value.get()));
   }
@@ -92,7 +92,7 @@ std::unique_ptr<TElXMLDOMDocument> ReadXMLDocument(std::string_view bytes) {
   auto document = std::make_unique<TElXMLDOMDocument>();
   if (bytes.empty()) return document;
   xml::ParseFailure failure;
-  xml::DocPtr parsed = xml::TryParseDocument(bytes, xml::ParseOptions{}, failure);
+  base::xml::DocPtr parsed = xml::TryParseDocument(bytes, xml::ParseOptions{}, failure);
   if (!parsed) RaiseSyntaxError(failure);
   CopyChildren(parsed->children, *document);
   return document;

@@ -1,6 +1,6 @@
 #include "gateway/soap/el_xml_soap_client.h"
 
-#include "gateway/base/ascii.h"
+#include "foundation/ascii.h"
 #include "gateway/base/errors.h"
 #include "gateway/base/http_status.h"
 #include "gateway/base/request_text.h"
@@ -37,7 +37,7 @@ std::string Qualified(const std::string& prefix, std::string_view localName) {
 }
 
 const TElXMLEncoder& SelectEncoder(const std::string& name) {
-  if (name.empty() || ascii::EqualsIgnoreCase(name, kUTF8Encoder.declarationName)) return kUTF8Encoder;
+  if (name.empty() || base::ascii::EqualsIgnoreCase(name, kUTF8Encoder.declarationName)) return kUTF8Encoder;
   throw EElXMLSOAPError(FormatMessage(soap_messages::kUnsupportedEncoding, {name}));
 }
 
@@ -46,7 +46,7 @@ void SetCustomHeader(std::vector<std::string>& lines, std::string_view name, std
   std::string line = std::string(name) + ": " + std::string(value);
   for (auto& existing : lines) {
     std::string_view existingName = std::string_view(existing).substr(0, existing.find(':'));
-    if (ascii::EqualsIgnoreCase(existingName, name)) {
+    if (base::ascii::EqualsIgnoreCase(existingName, name)) {
       existing = std::move(line);
       return;
     }

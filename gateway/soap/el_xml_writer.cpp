@@ -3,8 +3,8 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/xml/xml_escape.h"
 #include "gateway/soap/soap_constants.h"
-#include "gateway/xml/xml_escape.h"
 
 namespace gate {
 namespace {
@@ -15,9 +15,10 @@ constexpr std::string_view kXmlnsAttribute = "xmlns";
 constexpr std::string_view kXmlPrefix = "xml";
 // Other control characters are written as character references, so that the text survives as
 // written; in attribute values even tab and line breaks, which a parser would turn into spaces.
-constexpr xml::XmlEscapeRules kCharacterDataEscaping{
-    .entityCharacters = "&<>", .referenceControls = true, .keptControls = "\t\n\r"};
-constexpr xml::XmlEscapeRules kAttributeValueEscaping{.entityCharacters = "\"&<", .referenceControls = true};
+constexpr base::xml::EscapeTable kCharacterDataEscaping{base::xml::XmlEscapeRules{
+    .entityCharacters = "&<>", .referenceControls = true, .keptControls = "\t\n\r"}};
+constexpr base::xml::EscapeTable kAttributeValueEscaping{
+    base::xml::XmlEscapeRules{.entityCharacters = "\"&<", .referenceControls = true}};
 
 // Prefix-to-namespace bindings in scope, innermost last.
 class NamespaceScope {
@@ -61,7 +62,7 @@ void WriteAttribute(std::string_view name, std::string_view value, std::string& 
   out += ' ';
   out += name;
   out += "=\"";
-  xml::AppendEscaped(out, value, kAttributeValueEscaping);
+  base::xml::AppendEscaped(out, value, kAttributeValueEscaping);
   out += '"';
 }
 
@@ -100,7 +101,7 @@ void WriteNode(const TElXMLDOMNode& node, NamespaceScope& scope, std::string& ou
       WriteElement(*node.AsElement(), scope, out);
       break;
     case TElXMLNodeKind::Text:
-      xml::AppendEscaped(out, node.NodeValue(), kCharacterDataEscaping);
+      base::xml::AppendEscaped(out, node.NodeValue(), kCharacterDataEscaping);
       break;
     case TElXMLNodeKind::CDATASection:
       out += "<![CDATA[" + node.NodeValue() + "]]>";
@@ -129,13 +130,13 @@ void WriteNode(const TElXMLDOMNode& node, NamespaceScope& scope, std::string& ou
 
 std::string EscapeCharacterData(std::string_view text) {
   std::string out;
-  xml::AppendEscaped(out, text, kCharacterDataEscaping);
+  base::xml::AppendEscaped(out, text, kCharacterDataEscaping);
   return out;
 }
 
 std::string EscapeAttributeValue(std::string_view text) {
   std::string out;
-  xml::AppendEscaped(out, text, kAttributeValueEscaping);
+  base::xml::AppendEscaped(out, text, kAttributeValueEscaping);
   return out;
 }
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "gateway/base/ascii.h"
+#include "foundation/ascii.h"
 #include "gateway/base/errors.h"
 #include "gateway/soap_https/chunked_decoder.h"
 #include "gateway/soap_https/https_errors.h"
@@ -41,7 +41,7 @@ void CheckContentDecoding(InflateStatus status, std::size_t limit) {
 
 // The content coding to undo: gzip or deflate when the header names either, else none.
 std::string ContentCoding(const HttpAnswerHead& head) {
-  const std::string named = ascii::Lower(head.Header("Content-Encoding").value_or(""));
+  const std::string named = base::ascii::Lower(head.Header("Content-Encoding").value_or(""));
   if (named.find("gzip") != std::string::npos) return "gzip";
   if (named.find("deflate") != std::string::npos) return "deflate";
   return {};

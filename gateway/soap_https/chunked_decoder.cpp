@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "gateway/base/ascii.h"
+#include "foundation/ascii.h"
 #include "gateway/soap_https/answer_limits.h"
 
 namespace gate::https {
@@ -14,8 +14,8 @@ constexpr std::size_t kMaxChunkLine = 64 * 1024;
 constexpr std::uint64_t kMaxChunkSize = std::uint64_t{1} << 48;
 
 std::uint64_t HexValue(char digit) {
-  if (ascii::IsDigit(digit)) return static_cast<std::uint64_t>(digit - '0');
-  return static_cast<std::uint64_t>(ascii::ToLower(digit) - 'a' + 10);
+  if (base::ascii::IsDigit(digit)) return static_cast<std::uint64_t>(digit - '0');
+  return static_cast<std::uint64_t>(base::ascii::ToLower(digit) - 'a' + 10);
 }
 
 }  // namespace
@@ -52,12 +52,12 @@ ChunkedDecoder::Status ChunkedDecoder::Feed(std::string_view& input, std::string
         } else {
           std::size_t digits = 0;
           std::uint64_t size = 0;
-          while (digits < line.size() && ascii::IsHexDigit(line[digits])) {
+          while (digits < line.size() && base::ascii::IsHexDigit(line[digits])) {
             size = size * 16 + HexValue(line[digits]);
             if (size > kMaxChunkSize) return Status::Malformed;
             ++digits;
           }
-          const std::string_view rest = ascii::TrimBlanks(std::string_view(line).substr(digits));
+          const std::string_view rest = base::ascii::TrimBlanks(std::string_view(line).substr(digits));
           if (digits == 0 || (!rest.empty() && rest.front() != ';')) return Status::Malformed;
           remaining_ = size;
           state_ = size == 0 ? State::Trailer : State::Data;

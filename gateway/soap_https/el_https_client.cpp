@@ -9,13 +9,13 @@
 #include <string_view>
 #include <utility>
 
+#include "foundation/openssl_ptr.h"
 #include "gateway/base/errors.h"
 #include "gateway/base/http_status.h"
 #include "gateway/soap_https/answer_decoding.h"
 #include "gateway/soap_https/http_answer_reader.h"
 #include "gateway/soap_https/https_connection.h"
 #include "gateway/soap_https/https_url.h"
-#include "gateway/soap_https/openssl_ptr.h"
 #include "gateway/soap_https/request_head.h"
 #include "gateway/soap_https/server_chain.h"
 
@@ -197,7 +197,7 @@ class TElHTTPSClient::Impl {
     return accepted;
   }
 
-  ossl::SslCtxPtr tls_;
+  base::ossl::SslCtxPtr tls_;
   std::unique_ptr<HttpsConnection> connection_;
   std::exception_ptr handlerError_;
 };

@@ -9,10 +9,10 @@
 #include <new>
 #include <vector>
 
+#include "foundation/openssl_ptr.h"
 #include "gateway/base/errors.h"
 #include "gateway/base/text_format.h"
 #include "gateway/soap_https/https_errors.h"
-#include "gateway/soap_https/openssl_ptr.h"
 
 namespace gate {
 
@@ -32,8 +32,8 @@ std::string SystemBundlePath() {
 }  // namespace
 
 struct TElWinCertStorage::Held {
-  std::vector<ossl::X509Ptr> read;  // in file order
-  ossl::X509StorePtr store{X509_STORE_new()};
+  std::vector<base::ossl::X509Ptr> read;  // in file order
+  base::ossl::X509StorePtr store{X509_STORE_new()};
 };
 
 TElWinCertStorage::TElWinCertStorage() : TElWinCertStorage(std::string()) {}
@@ -48,7 +48,7 @@ TElWinCertStorage::TElWinCertStorage(const std::string& pemFile) : held_(std::ma
 }
 
 void TElWinCertStorage::LoadPemFile(const std::string& path) {
-  ossl::BioPtr file(BIO_new_file(path.c_str(), "r"));
+  base::ossl::BioPtr file(BIO_new_file(path.c_str(), "r"));
   if (!file) {
     ERR_clear_error();
     throw Exception(FormatMessage(https::kFormatCannotOpenTrustFile, {path}));
@@ -61,8 +61,8 @@ void TElWinCertStorage::LoadPemFile(const std::string& path) {
     long length = 0;
     long before = BIO_tell(file.get());
     int ok = PEM_read_bio(file.get(), &rawName, &rawHeader, &rawData, &length);
-    ossl::OpenSslMemoryPtr<char> name(rawName), header(rawHeader);
-    ossl::OpenSslMemoryPtr<unsigned char> data(rawData);
+    base::ossl::OpenSslMemoryPtr<char> name(rawName), header(rawHeader);
+    base::ossl::OpenSslMemoryPtr<unsigned char> data(rawData);
     if (ok != 1) {
       unsigned long error = ERR_peek_last_error();
       ERR_clear_error();
@@ -72,7 +72,7 @@ void TElWinCertStorage::LoadPemFile(const std::string& path) {
       continue;
     }
     const unsigned char* cursor = data.get();
-    ossl::X509Ptr certificate;
+    base::ossl::X509Ptr certificate;
     if (std::strcmp(name.get(), PEM_STRING_X509) == 0 || std::strcmp(name.get(), PEM_STRING_X509_OLD) == 0) {
       certificate.reset(d2i_X509(nullptr, &cursor, length));
     } else if (std::strcmp(name.get(), PEM_STRING_X509_TRUSTED) == 0) {

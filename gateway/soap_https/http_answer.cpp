@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "gateway/base/ascii.h"
+#include "foundation/ascii.h"
 #include "gateway/base/errors.h"
 #include "gateway/soap_https/https_errors.h"
 
@@ -16,8 +16,8 @@ std::vector<std::string> Tokens(std::string_view value) {
   std::vector<std::string> tokens;
   while (!value.empty()) {
     std::size_t comma = value.find(',');
-    std::string_view token = ascii::TrimBlanks(value.substr(0, comma));
-    if (!token.empty()) tokens.push_back(ascii::Lower(token));
+    std::string_view token = base::ascii::TrimBlanks(value.substr(0, comma));
+    if (!token.empty()) tokens.push_back(base::ascii::Lower(token));
     if (comma == std::string_view::npos) break;
     value.remove_prefix(comma + 1);
   }
@@ -35,7 +35,7 @@ bool HasToken(const std::optional<std::string>& value, std::string_view token) {
 std::optional<std::string> HttpAnswerHead::Header(std::string_view name) const {
   std::optional<std::string> joined;
   for (const auto& [key, value] : headers) {
-    if (!ascii::EqualsIgnoreCase(key, name)) continue;
+    if (!base::ascii::EqualsIgnoreCase(key, name)) continue;
     if (joined) {
       joined->append(", ").append(value);
     } else {

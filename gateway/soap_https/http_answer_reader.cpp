@@ -4,7 +4,7 @@
 #include <array>
 #include <string_view>
 
-#include "gateway/base/ascii.h"
+#include "foundation/ascii.h"
 #include "gateway/base/errors.h"
 #include "gateway/soap_https/chunked_decoder.h"
 #include "gateway/soap_https/https_errors.h"
@@ -88,7 +88,7 @@ HttpAnswerHead HttpAnswerReader::ReadHead() {
     HttpAnswerHead head;
     head.minorVersion = line[7] - '0';
     std::size_t digits = kStatusPrefixLength;
-    while (digits < line.size() && ascii::IsDigit(line[digits])) ++digits;
+    while (digits < line.size() && base::ascii::IsDigit(line[digits])) ++digits;
     std::size_t count = digits - kStatusPrefixLength;
     if (count == 0 || count > kMaxStatusDigits || (digits < line.size() && line[digits] != ' ')) {
       InvalidResponse();
@@ -101,13 +101,14 @@ HttpAnswerHead HttpAnswerReader::ReadHead() {
       if (line.empty()) break;
       if ((line[0] == ' ' || line[0] == '\t') && !head.headers.empty()) {
         // A folded line continues the value above it.
-        head.headers.back().second.append(" ").append(ascii::TrimBlanks(line));
+        head.headers.back().second.append(" ").append(base::ascii::TrimBlanks(line));
         continue;
       }
       std::size_t colon = line.find(':');
       if (colon == std::string::npos) continue;
-      head.headers.emplace_back(std::string(ascii::TrimBlanks(std::string_view(line).substr(0, colon))),
-                                std::string(ascii::TrimBlanks(std::string_view(line).substr(colon + 1))));
+      head.headers.emplace_back(
+          std::string(base::ascii::TrimBlanks(std::string_view(line).substr(0, colon))),
+          std::string(base::ascii::TrimBlanks(std::string_view(line).substr(colon + 1))));
     }
     if (!head.IsInterim()) return head;
   }

@@ -15,7 +15,8 @@
 #include <string>
 #include <utility>
 
-#include "gateway/base/ascii.h"
+#include "foundation/ascii.h"
+#include "foundation/owned.h"
 #include "gateway/base/errors.h"
 #include "gateway/soap_https/https_errors.h"
 
@@ -65,8 +66,8 @@ int BioCreate(BIO* bio) {
 }
 
 BIO_METHOD* SocketBioMethod() {
-  static const ossl::BioMethodPtr method = [] {
-    ossl::BioMethodPtr made(BIO_meth_new(BIO_get_new_index() | BIO_TYPE_SOURCE_SINK, "gate socket"));
+  static const base::ossl::BioMethodPtr method = [] {
+    base::ossl::BioMethodPtr made(BIO_meth_new(BIO_get_new_index() | BIO_TYPE_SOURCE_SINK, "gate socket"));
     if (made) {
       BIO_meth_set_write(made.get(), BioWrite);
       BIO_meth_set_read(made.get(), BioRead);
@@ -77,10 +78,6 @@ BIO_METHOD* SocketBioMethod() {
   }();
   return method.get();
 }
-
-struct AddrInfoDeleter {
-  void operator()(addrinfo* info) const noexcept { freeaddrinfo(info); }
-};
 
 }  // namespace
 
@@ -146,7 +143,7 @@ void HttpsConnection::Connect(const HttpsUrl& url, Clock::time_point deadline) {
   hints.ai_flags = AI_NUMERICSERV;
   addrinfo* found = nullptr;
   if (getaddrinfo(url.host.c_str(), std::to_string(url.port).c_str(), &hints, &found) != 0) ConnectFailed();
-  std::unique_ptr<addrinfo, AddrInfoDeleter> addresses(found);
+  const base::Owned<addrinfo, freeaddrinfo> addresses(found);
 
   for (addrinfo* address = addresses.get(); address; address = address->ai_next) {
     io_.socket.reset(::socket(address->ai_family, address->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
@@ -178,7 +175,7 @@ void HttpsConnection::Connect(const HttpsUrl& url, Clock::time_point deadline) {
 
 void HttpsConnection::Handshake(SSL_CTX* tlsContext, const HttpsUrl& url, Clock::time_point deadline) {
   ssl_.reset(SSL_new(tlsContext));
-  ossl::BioPtr bio(BIO_new(SocketBioMethod()));
+  base::ossl::BioPtr bio(BIO_new(SocketBioMethod()));
   if (!ssl_ || !bio) ConnectFailed();
   BIO_set_data(bio.get(), &io_);
   // One BIO for both directions: the connection takes over the one reference.
@@ -307,7 +304,7 @@ bool HttpsConnection::IsIdle() const {
 }
 
 bool HttpsConnection::LeadsTo(const HttpsUrl& url) const {
-  return url.tls == tls_ && url.port == port_ && ascii::EqualsIgnoreCase(url.host, host_);
+  return url.tls == tls_ && url.port == port_ && base::ascii::EqualsIgnoreCase(url.host, host_);
 }
 
 }  // namespace gate::https

@@ -11,11 +11,11 @@
 #include <string_view>
 #include <utility>
 
+#include "foundation/openssl_ptr.h"
+#include "foundation/unique_fd.h"
 #include "gateway/base/stop_request.h"
 #include "gateway/soap_https/byte_source.h"
 #include "gateway/soap_https/https_url.h"
-#include "gateway/soap_https/openssl_ptr.h"
-#include "gateway/soap_https/unique_fd.h"
 
 namespace gate::https {
 
@@ -62,7 +62,7 @@ class HttpsConnection : public ByteSource {
 
   // The socket's end of the read and write calls; public for the TLS layer's I/O callbacks.
   struct SocketIo {
-    UniqueFd socket;
+    base::UniqueFd socket;
     std::uint64_t bytesWritten = 0;
     Clock::time_point lastActivity = Clock::now();
     bool eof = false;
@@ -86,7 +86,7 @@ class HttpsConnection : public ByteSource {
   bool RequestDeadlinePassed() const { return Clock::now() >= requestDeadline_; }
 
   SocketIo io_;
-  ossl::SslPtr ssl_;
+  base::ossl::SslPtr ssl_;
   std::chrono::milliseconds timeout_;
   Clock::time_point requestDeadline_;
   StopRequest stopRequest_;

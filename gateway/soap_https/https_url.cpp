@@ -4,7 +4,7 @@
 
 #include <charconv>
 
-#include "gateway/base/ascii.h"
+#include "foundation/ascii.h"
 #include "gateway/base/errors.h"
 #include "gateway/base/text_format.h"
 #include "gateway/base/url_text.h"
@@ -21,10 +21,10 @@ constexpr std::uint16_t kHttpsPort = 443;
 std::string_view SchemeOf(std::string_view text) {
   std::size_t colon = text.find(':');
   if (colon == std::string_view::npos || colon == 0) return {};
-  if (!ascii::IsAlpha(text[0])) return {};
+  if (!base::ascii::IsAlpha(text[0])) return {};
   for (std::size_t i = 1; i < colon; ++i) {
     const char c = text[i];
-    if (!ascii::IsAlpha(c) && !ascii::IsDigit(c) && c != '+' && c != '-' && c != '.') return {};
+    if (!base::ascii::IsAlpha(c) && !base::ascii::IsDigit(c) && c != '+' && c != '-' && c != '.') return {};
   }
   return text.substr(0, colon);
 }
@@ -96,7 +96,7 @@ HttpsUrl ParseUrl(std::string_view url) {
   if (HoldsControlCharacter(url)) RefuseUrl(kTextControlCharacterInUrl);
   HttpsUrl out;
   std::string_view scheme = SchemeOf(url);
-  out.scheme = ascii::Lower(scheme);
+  out.scheme = base::ascii::Lower(scheme);
   if (out.scheme == "https" || out.scheme == "wss") {
     out.tls = true;
     out.port = kHttpsPort;
@@ -181,7 +181,7 @@ HttpsUrl ParseRedirection(const HttpsUrl& current, std::string_view location) {
   if (HoldsControlCharacter(location)) RefuseUrl(kTextRedirectionControlCharacter);
   std::string resolved = ResolveReference(current, location);
   // Leaving TLS would hand the next request to anyone on the path.
-  if (current.tls && !ascii::EqualsIgnoreCase(SchemeOf(resolved), "https"))
+  if (current.tls && !base::ascii::EqualsIgnoreCase(SchemeOf(resolved), "https"))
     RefuseUrl(kTextRedirectionNotHttps);
   return ParseUrl(resolved);
 }

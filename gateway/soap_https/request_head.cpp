@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "gateway/base/ascii.h"
+#include "foundation/ascii.h"
 
 namespace gate::https {
 
@@ -17,7 +17,7 @@ constexpr std::string_view kSpace = " ";
 // Replaces the first line named `name` (any letter case) where it stands, or adds the line at the end.
 void SetHeader(std::vector<HeaderLine>& lines, std::string_view name, std::string value) {
   for (auto& line : lines) {
-    if (ascii::EqualsIgnoreCase(line.first, name)) {
+    if (base::ascii::EqualsIgnoreCase(line.first, name)) {
       line = {std::string(name), std::move(value)};
       return;
     }
@@ -38,9 +38,10 @@ std::string BuildRequestHead(std::string_view method, const HttpsUrl& url, const
   for (const std::string& custom : params.CustomHeaders) {
     std::string_view text = custom;
     std::size_t colon = text.find(':');
-    std::string_view name = ascii::Trim(text.substr(0, colon), kSpace);
-    std::string_view value =
-        colon == std::string_view::npos ? std::string_view() : ascii::Trim(text.substr(colon + 1), kSpace);
+    std::string_view name = base::ascii::Trim(text.substr(0, colon), kSpace);
+    std::string_view value = colon == std::string_view::npos
+                                 ? std::string_view()
+                                 : base::ascii::Trim(text.substr(colon + 1), kSpace);
     if (name.empty()) continue;
     SetHeader(lines, name, std::string(value));
   }

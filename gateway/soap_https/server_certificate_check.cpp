@@ -3,10 +3,10 @@
 #include <openssl/err.h>
 #include <openssl/x509v3.h>
 
+#include "foundation/openssl_ptr.h"
 #include "gateway/soap_https/el_https_client.h"
 #include "gateway/soap_https/el_win_cert_storage.h"
 #include "gateway/soap_https/https_url.h"
-#include "gateway/soap_https/openssl_ptr.h"
 
 namespace gate {
 
@@ -25,8 +25,8 @@ bool NamesHost(X509* certificate, const std::string& host) {
 
 bool LeadsToTrustedRoot(const TElWinCertStorage& storage, const std::vector<X509*>& chain,
                         std::size_t index) {
-  ossl::X509StackPtr untrusted(sk_X509_new_null());
-  ossl::X509StoreCtxPtr context(X509_STORE_CTX_new());
+  base::ossl::X509StackPtr untrusted(sk_X509_new_null());
+  base::ossl::X509StoreCtxPtr context(X509_STORE_CTX_new());
   if (!untrusted || !context) return false;
   for (std::size_t i = 0; i < index; ++i) {
     if (sk_X509_push(untrusted.get(), chain[i]) <= 0) return false;

@@ -39,7 +39,7 @@ void DropBlankText(xmlNode* root) {
     xmlNode* next = climb == root ? nullptr : climb->next;
     if (node->type == XML_TEXT_NODE && IsBlank(node->content)) {
       xmlUnlinkNode(node);
-      xml::NodePtr dropped(node);
+      base::xml::NodePtr dropped(node);
     }
     node = next;
   }
@@ -106,7 +106,7 @@ std::unique_ptr<TRemotable> ReadBody(xmlDoc* doc, xmlNode* body, const ClassInfo
 }  // namespace
 
 std::unique_ptr<TRemotable> ReadAnswer(const ClassInfo& resultClass, std::string_view body) {
-  xml::DocPtr doc = xml::ParseDocument(body, {.keepBlankText = false, .textIsUtf8 = false});
+  base::xml::DocPtr doc = xml::ParseDocument(body, {.keepBlankText = false, .textIsUtf8 = false});
   xmlNode* envelope = xmlDocGetRootElement(doc.get());
   if (!envelope) throw ESOAPDomConvertError(proxy_messages::kNoDocumentElement);
   DropBlankText(envelope);

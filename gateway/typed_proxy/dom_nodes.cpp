@@ -7,17 +7,17 @@
 #include <unordered_set>
 #include <vector>
 
-#include "gateway/base/ascii.h"
+#include "foundation/ascii.h"
+#include "foundation/xml/xml_ptr.h"
 #include "gateway/base/errors.h"
 #include "gateway/base/text_format.h"
 #include "gateway/typed_proxy/proxy_messages.h"
-#include "gateway/xml/xml_ptr.h"
 
 namespace gate::dom {
 namespace {
 
-using xml::Chars;
-using xml::XmlChars;
+using base::xml::Chars;
+using base::xml::XmlChars;
 
 constexpr const char* kMarkupEncoding = "UTF-8";
 constexpr int kWriteFailed = -1;
@@ -58,7 +58,7 @@ class MarkupWriter {
 
  private:
   xmlDoc* doc_;
-  xml::OutputBufferPtr buffer_;
+  base::xml::OutputBufferPtr buffer_;
 };
 
 constexpr std::string_view kXmlPrefix = "xml";  // bound by XML itself, never declared
@@ -158,11 +158,13 @@ xmlNode* NextSiblingElement(const xmlNode* node) {
   return nullptr;
 }
 
-bool IsTrueValue(std::string_view value) { return value == "1" || ascii::EqualsIgnoreCase(value, "true"); }
+bool IsTrueValue(std::string_view value) {
+  return value == "1" || base::ascii::EqualsIgnoreCase(value, "true");
+}
 
 std::optional<std::string> Attribute(const xmlNode* element, const char* name, const char* ns) {
-  xml::XmlCharPtr value(ns ? xmlGetNsProp(element, XmlChars(name), XmlChars(ns))
-                           : xmlGetNoNsProp(element, XmlChars(name)));
+  base::xml::XmlCharPtr value(ns ? xmlGetNsProp(element, XmlChars(name), XmlChars(ns))
+                                 : xmlGetNoNsProp(element, XmlChars(name)));
   if (!value) return std::nullopt;
   return std::string(Chars(value.get()));
 }

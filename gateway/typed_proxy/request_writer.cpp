@@ -2,10 +2,10 @@
 
 #include <string_view>
 
+#include "foundation/xml/xml_escape.h"
 #include "gateway/base/request_text.h"
 #include "gateway/base/soap_envelope.h"
 #include "gateway/typed_proxy/soap_names.h"
-#include "gateway/xml/xml_escape.h"
 
 namespace gate {
 namespace {
@@ -15,8 +15,8 @@ constexpr std::string_view kDeclaration = "<?xml version=\"1.0\"?>";
 constexpr std::size_t kEnvelopeMarkupReserve = 512;
 
 // Control characters never reach the text (CheckRequestText refuses them) and are not touched.
-constexpr xml::XmlEscapeRules kTextEscaping{.entityCharacters = "&<>"};
-constexpr xml::XmlEscapeRules kAttributeEscaping{.entityCharacters = "&<>\""};
+constexpr base::xml::EscapeTable kTextEscaping{base::xml::XmlEscapeRules{.entityCharacters = "&<>"}};
+constexpr base::xml::EscapeTable kAttributeEscaping{base::xml::XmlEscapeRules{.entityCharacters = "&<>\""}};
 
 void AppendNamespaceDeclaration(std::string& out, std::string_view prefix, std::string_view ns) {
   out += " xmlns";
@@ -25,7 +25,7 @@ void AppendNamespaceDeclaration(std::string& out, std::string_view prefix, std::
     out += prefix;
   }
   out += "=\"";
-  xml::AppendEscaped(out, ns, kAttributeEscaping);
+  base::xml::AppendEscaped(out, ns, kAttributeEscaping);
   out += '"';
 }
 
@@ -65,7 +65,7 @@ std::string WriteRequest(const ClassInfo& requestClass, const TRemotable& reques
       continue;
     }
     out += '>';
-    xml::AppendEscaped(out, value, kTextEscaping);
+    base::xml::AppendEscaped(out, value, kTextEscaping);
     out += "</";
     out += property.name;
     out += '>';

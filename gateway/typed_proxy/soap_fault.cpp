@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "gateway/base/ascii.h"
+#include "foundation/ascii.h"
 #include "gateway/base/errors.h"
 #include "gateway/base/soap_envelope.h"
 #include "gateway/typed_proxy/dom_nodes.h"
@@ -18,13 +18,13 @@ void RaiseSoapFault(xmlDoc* doc, xmlNode* fault) {
   // Names in any letter case; of repeated ones the last counts.
   for (xmlNode* child = dom::FirstChildElement(fault); child; child = dom::NextSiblingElement(child)) {
     std::string_view name = dom::LocalName(child);
-    if (ascii::EqualsIgnoreCase(name, soap_names::kFaultCode)) {
+    if (base::ascii::EqualsIgnoreCase(name, soap_names::kFaultCode)) {
       faultCode = child;
-    } else if (ascii::EqualsIgnoreCase(name, soap_envelope::kFaultString)) {
+    } else if (base::ascii::EqualsIgnoreCase(name, soap_envelope::kFaultString)) {
       faultString = child;
-    } else if (ascii::EqualsIgnoreCase(name, soap_names::kFaultActor)) {
+    } else if (base::ascii::EqualsIgnoreCase(name, soap_names::kFaultActor)) {
       faultActor = child;
-    } else if (ascii::EqualsIgnoreCase(name, soap_names::kDetail)) {
+    } else if (base::ascii::EqualsIgnoreCase(name, soap_names::kDetail)) {
       detail = child;
     }
   }

@@ -7,8 +7,8 @@
 
 namespace gate {
 
-using ascii::FindIgnoreCase;
-using ascii::TrimBlanks;
+using base::ascii::FindIgnoreCase;
+using base::ascii::TrimBlanks;
 
 std::optional<StatusLine> ParseStatusLine(std::string_view line) {
   constexpr std::string_view kPrefix = "HTTP/";
@@ -23,7 +23,7 @@ std::optional<StatusLine> ParseStatusLine(std::string_view line) {
   auto [end, error] = std::from_chars(rest.data(), rest.data() + kCodeDigits, status.code);
   if (error != std::errc{} || end != rest.data() + kCodeDigits) return std::nullopt;
   rest.remove_prefix(kCodeDigits);
-  if (!rest.empty() && ascii::kBlanks.find(rest.front()) == std::string_view::npos) return std::nullopt;
+  if (!rest.empty() && base::ascii::kBlanks.find(rest.front()) == std::string_view::npos) return std::nullopt;
   status.reason = std::string(TrimBlanks(rest));
   return status;
 }

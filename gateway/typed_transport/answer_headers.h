@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "gateway/base/ascii.h"
+#include "foundation/ascii.h"
 
 namespace gate {
 
@@ -32,6 +32,6 @@ std::string MultipartBoundaryOf(std::string_view contentType);
 bool IsRefusedContentType(std::string_view contentType);
 
 // Header names are compared with this; older callers name it from here.
-using ascii::EqualsIgnoreCase;
+using base::ascii::EqualsIgnoreCase;
 
 }  // namespace gate

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <utility>
 
-#include "gateway/base/ascii.h"
+#include "foundation/ascii.h"
 #include "gateway/base/http_status.h"
 #include "gateway/typed_transport/url_checks.h"
 
@@ -150,7 +150,8 @@ std::string HttpExchange::EffectiveUrl() const {
 std::size_t HttpExchange::OnHeader(char* data, std::size_t size, std::size_t count, void* self) noexcept {
   auto* exchange = static_cast<HttpExchange*>(self);
   std::size_t length = size * count;
-  const std::string_view line = ascii::TrimEnd(std::string_view(data, length), ascii::kLineBreaks);
+  const std::string_view line =
+      base::ascii::TrimEnd(std::string_view(data, length), base::ascii::kLineBreaks);
   try {
     exchange->Touch();
     return exchange->HeaderLine(line) ? length : 0;

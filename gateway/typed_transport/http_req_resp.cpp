@@ -3,7 +3,7 @@
 #include <charconv>
 #include <optional>
 
-#include "gateway/base/ascii.h"
+#include "foundation/ascii.h"
 #include "gateway/base/errors.h"
 #include "gateway/base/http_status.h"
 #include "gateway/base/text_format.h"
@@ -219,8 +219,8 @@ void THTTPReqResp::ReadAnswer(CURLcode result, std::string& response) {
 }
 
 void THTTPReqResp::RaiseTransportError(int code, std::string_view text) const {
-  std::string_view systemText = ascii::TrimEnd(text, ascii::kLineBreaks);
-  systemText = ascii::TrimEnd(systemText.substr(0, kMaxErrorTextLength), ascii::kLineBreaks);
+  std::string_view systemText = base::ascii::TrimEnd(text, base::ascii::kLineBreaks);
+  systemText = base::ascii::TrimEnd(systemText.substr(0, kMaxErrorTextLength), base::ascii::kLineBreaks);
   std::string action = soapAction_.empty() ? std::string(msg::kEmptySoapAction) : soapAction_;
   throw ESOAPHTTPException(FormatMessage(msg::kTransportError, {std::string(systemText), url_, action}),
                            code);

@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "gateway/base/ascii.h"
+#include "foundation/ascii.h"
 #include "gateway/base/errors.h"
 #include "gateway/base/text_format.h"
 
@@ -20,7 +20,7 @@ constexpr std::string_view kCdataOpening = "<![CDATA[";
 constexpr std::string_view kTooDeep = "Excessive depth in document: more than %s nested elements";
 
 std::string TrimLineBreaks(std::string_view text) {
-  return std::string(ascii::TrimEnd(text, ascii::kLineBreaks));
+  return std::string(base::ascii::TrimEnd(text, base::ascii::kLineBreaks));
 }
 
 // What the guard itself stopped the parser for, before the parser found any fault.
@@ -181,8 +181,8 @@ ParserKind FirstReader(std::string_view bytes) {
 
 // A parser context of `kind` whose SAX handler is `handler` (libxml2's tree builder when null), with
 // `target` as its `_private`.
-ParserCtxtPtr NewParser(ParserKind kind, const xmlSAXHandler* handler, void* target) {
-  ParserCtxtPtr ctxt;
+base::xml::ParserCtxtPtr NewParser(ParserKind kind, const xmlSAXHandler* handler, void* target) {
+  base::xml::ParserCtxtPtr ctxt;
   if (kind == ParserKind::kPush) {
     ctxt.reset(xmlCreatePushParserCtxt(const_cast<xmlSAXHandler*>(handler), nullptr, nullptr, 0, nullptr));
   } else {
@@ -196,28 +196,29 @@ ParserCtxtPtr NewParser(ParserKind kind, const xmlSAXHandler* handler, void* tar
 
 // Reads all of `bytes` with `ctxt`; the tree, when its handler builds one. A complaint of the push
 // parser marks the text as not well-formed, as the pull parser's own do.
-DocPtr RunParser(xmlParserCtxt& ctxt, ParserKind kind, std::string_view bytes, const ParseOptions& options) {
+base::xml::DocPtr RunParser(xmlParserCtxt& ctxt, ParserKind kind, std::string_view bytes,
+                            const ParseOptions& options) {
   const int flags = ParserFlags(options);
   const int size = ParsedSize(bytes);
   if (kind == ParserKind::kPull) {
-    return DocPtr(xmlCtxtReadMemory(&ctxt, bytes.data(), size, nullptr, nullptr, flags));
+    return base::xml::DocPtr(xmlCtxtReadMemory(&ctxt, bytes.data(), size, nullptr, nullptr, flags));
   }
   xmlCtxtUseOptions(&ctxt, flags);
   constexpr int kLastChunk = 1;
   if (xmlParseChunk(&ctxt, bytes.data(), size, kLastChunk) != 0) ctxt.wellFormed = 0;
-  return DocPtr(std::exchange(ctxt.myDoc, nullptr));
+  return base::xml::DocPtr(std::exchange(ctxt.myDoc, nullptr));
 }
 
 // Parses under the guard; null when the text was refused or is not well-formed, and then
 // `lastComplaint` holds the parser's last complaint.
-DocPtr GuardedParse(std::string_view bytes, const ParseOptions& options, ParserKind kind, ParseGuard& guard,
-                    ParseFailure& lastComplaint) {
-  ParserCtxtPtr ctxt = NewParser(kind, nullptr, &guard);
+base::xml::DocPtr GuardedParse(std::string_view bytes, const ParseOptions& options, ParserKind kind,
+                               ParseGuard& guard, ParseFailure& lastComplaint) {
+  base::xml::ParserCtxtPtr ctxt = NewParser(kind, nullptr, &guard);
   ctxt->sax->internalSubset = RefuseInternalSubset;
   ctxt->sax->serror = NoteFirstComplaint;
   DepthLimit depthLimit;
   LimitDepth(*ctxt, depthLimit, guard.refusal);
-  DocPtr doc = RunParser(*ctxt, kind, bytes, options);
+  base::xml::DocPtr doc = RunParser(*ctxt, kind, bytes, options);
   if (guard.refusal.refused) return nullptr;
   if (!doc || !ctxt->wellFormed || !ctxt->nsWellFormed) {
     const xmlError* error = xmlCtxtGetLastError(ctxt.get());
@@ -230,7 +231,7 @@ DocPtr GuardedParse(std::string_view bytes, const ParseOptions& options, ParserK
 }
 
 // The tree of `bytes` as read by `kind` alone; null when that parser does not take it.
-DocPtr ParseWith(ParserKind kind, std::string_view bytes, const ParseOptions& options) {
+base::xml::DocPtr ParseWith(ParserKind kind, std::string_view bytes, const ParseOptions& options) {
   ParseGuard guard;
   ParseFailure lastComplaint;
   return GuardedParse(bytes, options, kind, guard, lastComplaint);
@@ -238,17 +239,19 @@ DocPtr ParseWith(ParserKind kind, std::string_view bytes, const ParseOptions& op
 
 }  // namespace
 
-DocPtr TryParseDocument(std::string_view bytes, const ParseOptions& options, ParseFailure& failure) {
+base::xml::DocPtr TryParseDocument(std::string_view bytes, const ParseOptions& options,
+                                   ParseFailure& failure) {
   // A text either parser accepts is taken, whichever reads it first.
   const ParserKind first = FirstReader(bytes);
   if (first == ParserKind::kPush) {
-    if (DocPtr doc = ParseWith(ParserKind::kPush, bytes, options)) return doc;
+    if (base::xml::DocPtr doc = ParseWith(ParserKind::kPush, bytes, options)) return doc;
   }
   ParseGuard pullGuard;
   ParseFailure pullComplaint;
-  if (DocPtr doc = GuardedParse(bytes, options, ParserKind::kPull, pullGuard, pullComplaint)) return doc;
+  if (base::xml::DocPtr doc = GuardedParse(bytes, options, ParserKind::kPull, pullGuard, pullComplaint))
+    return doc;
   if (first == ParserKind::kPull) {
-    if (DocPtr doc = ParseWith(ParserKind::kPush, bytes, options)) return doc;
+    if (base::xml::DocPtr doc = ParseWith(ParserKind::kPush, bytes, options)) return doc;
   }
   failure = pullGuard.refusal.refused ? pullGuard.refusal.failure
             : pullGuard.complained    ? pullGuard.firstComplaint
@@ -264,7 +267,7 @@ bool TryStreamDocument(std::string_view bytes, const ParseOptions& options, cons
   guarded.serror = StopAtComplaint;
   // The parser that TryParseDocument asks first, so that the events are those its tree is built of.
   const ParserKind kind = FirstReader(bytes);
-  ParserCtxtPtr ctxt = NewParser(kind, &guarded, target);
+  base::xml::ParserCtxtPtr ctxt = NewParser(kind, &guarded, target);
   DepthLimit depthLimit;
   Refusal refusal;
   LimitDepth(*ctxt, depthLimit, refusal);
@@ -272,10 +275,10 @@ bool TryStreamDocument(std::string_view bytes, const ParseOptions& options, cons
   return !refusal.refused && ctxt->wellFormed && ctxt->nsWellFormed;
 }
 
-DocPtr ParseDocument(std::string_view bytes, const ParseOptions& options) {
+base::xml::DocPtr ParseDocument(std::string_view bytes, const ParseOptions& options) {
   // The first fatal complaint names the fault; later ones only echo its consequences.
   ParseFailure failure;
-  DocPtr doc = TryParseDocument(bytes, options, failure);
+  base::xml::DocPtr doc = TryParseDocument(bytes, options, failure);
   if (!doc) RaiseParseError(bytes, failure.reason, failure.line);
   return doc;
 }

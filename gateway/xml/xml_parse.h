@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "gateway/xml/xml_ptr.h"
+#include "foundation/xml/xml_ptr.h"
 
 namespace gate::xml {
 
@@ -37,7 +37,8 @@ struct ParseFailure {
 };
 
 // As ParseDocument, but a text that is not well-formed gives null and fills `failure`.
-DocPtr TryParseDocument(std::string_view bytes, const ParseOptions& options, ParseFailure& failure);
+base::xml::DocPtr TryParseDocument(std::string_view bytes, const ParseOptions& options,
+                                   ParseFailure& failure);
 
 // Reads `bytes` as TryParseDocument does (the same options and refusals, and the same events as
 // its reading would give), but hands what it reads to `handler`'s SAX2 callbacks instead of
@@ -50,6 +51,6 @@ bool TryStreamDocument(std::string_view bytes, const ParseOptions& options, cons
 
 // Parses `bytes`; raises EDOMParseError with the message "%s%s%s: %d%s%s" (reason, CR LF,
 // "Line", line number, CR LF, the first 40 characters of the offending line).
-DocPtr ParseDocument(std::string_view bytes, const ParseOptions& options);
+base::xml::DocPtr ParseDocument(std::string_view bytes, const ParseOptions& options);
 
 }  // namespace gate::xml

@@ -1,6 +1,7 @@
 // What either road makes of an answer that came in the gateway's place, and of a Retry-After.
 
 #include "gateway/base/retry_advice.h"
+#include "foundation/exception.h"
 
 #include <gtest/gtest.h>
 
@@ -106,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(StopByCallerTest, OnlyTheSilentAbortIsTheCallersStop) {
   EXPECT_TRUE(gate::IsStopByCaller(std::make_exception_ptr(gate::EAbort())));
-  EXPECT_FALSE(gate::IsStopByCaller(std::make_exception_ptr(gate::Exception("Operation aborted"))));
+  EXPECT_FALSE(gate::IsStopByCaller(std::make_exception_ptr(base::Exception("Operation aborted"))));
   EXPECT_FALSE(gate::IsStopByCaller(nullptr));
 }
 

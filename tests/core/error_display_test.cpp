@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/exception.h"
 #include "gateway/base/errors.h"
 
 namespace {
@@ -16,7 +17,7 @@ struct FullStopCase {
 class FullStopRule : public testing::TestWithParam<FullStopCase> {};
 
 TEST_P(FullStopRule, AppendsAFullStopOnlyAfterCharactersAboveIt) {
-  EXPECT_EQ(Shown(std::make_exception_ptr(gate::Exception(GetParam().message))), GetParam().shown);
+  EXPECT_EQ(Shown(std::make_exception_ptr(base::Exception(GetParam().message))), GetParam().shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -37,9 +38,9 @@ TEST(ErrorDisplay, InnermostErrorOfAChainSpeaksUnlessItsMessageIsEmpty) {
   auto chained = [](const std::string& inner) {
     try {
       try {
-        throw gate::Exception(inner);
+        throw base::Exception(inner);
       } catch (...) {
-        std::throw_with_nested(gate::Exception("outer"));
+        std::throw_with_nested(base::Exception("outer"));
       }
     } catch (...) {
       return std::current_exception();

@@ -14,6 +14,7 @@
 #include "app/upo_document/upo_document.h"
 #include "app/upo_pdf/upo_pdf.h"
 #include "app/upo_signature/upo_signature.h"
+#include "foundation/exception.h"
 #include "gateway/base/errors.h"
 #include "gateway/base/gateway_hosts.h"
 #include "gateway/soap/el_xml_reader.h"
@@ -131,7 +132,7 @@ std::optional<std::string> CheckSignature(const std::string& upo) {
 }
 
 std::optional<std::string> RenderPdf(const std::string& upo) {
-  return Refused<gate::Exception>([&] {
+  return Refused<base::Exception>([&] {
     CountingSink sink;
     app::RenderUpoPdf(app::PdfRenderInput{upo, std::nullopt}, sink);
     if (sink.written == 0) throw std::logic_error("no PDF");

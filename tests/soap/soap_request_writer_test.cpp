@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 
+#include "foundation/exception.h"
 #include "gateway/base/errors.h"
 #include "gateway/soap/el_xml_soap_client.h"
 
@@ -167,7 +168,7 @@ TEST(SoapRequestWriter, EmptyParameterNameIsRefusedAndListKept) {
   try {
     client.AddStringParameter("", "2");
     FAIL() << "no error";
-  } catch (const gate::Exception& error) {
+  } catch (const base::Exception& error) {
     EXPECT_STREQ(error.what(), "Invalid parameter name");
   }
   ASSERT_EQ(client.Parameters().size(), 1u);

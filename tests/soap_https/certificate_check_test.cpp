@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "gateway/base/errors.h"
+#include "foundation/exception.h"
+#include "foundation/openssl_ptr.h"
 #include "gateway/soap_https/el_https_client.h"
 #include "gateway/soap_https/el_win_cert_storage.h"
-#include "gateway/soap_https/openssl_ptr.h"
 #include "gateway/soap_https/server_certificate_check.h"
 #include "gateway/soap_https/server_chain.h"
 #include "tests/support/certificate_factory.h"
@@ -136,7 +136,7 @@ struct SentStack {
   explicit SentStack(const std::vector<X509*>& certificates) : stack(sk_X509_new_null()) {
     for (X509* cert : certificates) sk_X509_push(stack.get(), cert);
   }
-  gate::ossl::X509StackPtr stack;
+  base::ossl::X509StackPtr stack;
 };
 
 TEST(ServerChain, BuiltFromWhatWasSentRootEndFirst) {
@@ -174,7 +174,7 @@ TEST(CertStorage, SkipsWhatCannotBeReadAndKeepsTheRest) {
 }
 
 TEST(CertStorage, AMissingFileIsAnError) {
-  EXPECT_THROW(gate::TElWinCertStorage("/nonexistent/roots.pem"), gate::Exception);
+  EXPECT_THROW(gate::TElWinCertStorage("/nonexistent/roots.pem"), base::Exception);
 }
 
 TEST(CertStorage, TheSystemStoreLoadsWithoutFailing) {

@@ -67,7 +67,7 @@ WantedCertificate WantedServer(std::string commonName, std::string subjectAltNam
 }
 
 IssuedCertificate Issue(const WantedCertificate& wanted, const IssuedCertificate* issuer) {
-  IssuedCertificate issued{gate::ossl::X509Ptr(X509_new()), NewKey()};
+  IssuedCertificate issued{base::ossl::X509Ptr(X509_new()), NewKey()};
   X509* cert = issued.get();
   if (cert == nullptr) Fail("X509_new");
   Check(X509_set_version(cert, kCertificateVersion3), "version");
@@ -105,7 +105,7 @@ IssuedCertificate Issue(const WantedCertificate& wanted, const IssuedCertificate
 }
 
 std::string Pem(const std::vector<const X509*>& certificates) {
-  gate::ossl::BioPtr bio(BIO_new(BIO_s_mem()));
+  base::ossl::BioPtr bio(BIO_new(BIO_s_mem()));
   if (!bio) Fail("BIO_new");
   for (const X509* cert : certificates) Check(PEM_write_bio_X509(bio.get(), cert), "PEM write");
   char* data = nullptr;

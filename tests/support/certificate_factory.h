@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "gateway/soap_https/openssl_ptr.h"
+#include "foundation/openssl_ptr.h"
 #include "tests/support/openssl_handles.h"
 
 namespace testgw {
@@ -30,7 +30,7 @@ WantedCertificate WantedAuthority(std::string commonName, Validity validity = {}
 WantedCertificate WantedServer(std::string commonName, std::string subjectAltName, Validity validity = {});
 
 struct IssuedCertificate {
-  gate::ossl::X509Ptr cert;
+  base::ossl::X509Ptr cert;
   EvpPkeyPtr key;
   X509* get() const { return cert.get(); }
 };

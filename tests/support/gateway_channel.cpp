@@ -21,7 +21,7 @@ constexpr std::size_t kReadChunk = 64 * 1024;
 
 }  // namespace
 
-GatewayChannel::GatewayChannel(gate::UniqueFd fd, SSL_CTX* tls, const std::atomic<bool>& stopping)
+GatewayChannel::GatewayChannel(base::UniqueFd fd, SSL_CTX* tls, const std::atomic<bool>& stopping)
     : fd_(std::move(fd)), stopping_(stopping) {
   if (tls == nullptr) return;
   ssl_.reset(SSL_new(tls));

@@ -10,8 +10,8 @@
 
 #include <openssl/ssl.h>
 
-#include "gateway/soap_https/openssl_ptr.h"
-#include "gateway/soap_https/unique_fd.h"
+#include "foundation/openssl_ptr.h"
+#include "foundation/unique_fd.h"
 
 namespace testgw {
 
@@ -21,7 +21,7 @@ class GatewayChannel {
   enum class ReadResult { Data, Closed, Stopped, TimedOut };
 
   // `tls` == nullptr: plain TCP.
-  GatewayChannel(gate::UniqueFd fd, SSL_CTX* tls, const std::atomic<bool>& stopping);
+  GatewayChannel(base::UniqueFd fd, SSL_CTX* tls, const std::atomic<bool>& stopping);
   ~GatewayChannel();
   GatewayChannel(const GatewayChannel&) = delete;
   GatewayChannel& operator=(const GatewayChannel&) = delete;
@@ -42,8 +42,8 @@ class GatewayChannel {
   bool WaitForTls(int code, std::optional<Clock::time_point> deadline, bool* timedOut = nullptr);
   void Release();
 
-  gate::UniqueFd fd_;
-  gate::ossl::SslPtr ssl_;
+  base::UniqueFd fd_;
+  base::ossl::SslPtr ssl_;
   bool handshakeDone_ = false;
   const std::atomic<bool>& stopping_;
 };

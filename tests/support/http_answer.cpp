@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "gateway/base/ascii.h"
+#include "foundation/ascii.h"
 #include "tests/support/test_gateway.h"
 
 namespace testgw {
@@ -14,8 +14,8 @@ constexpr std::string_view kContentLength = "content-length";
 bool NamesContentLength(std::string_view headerLine) {
   const auto colon = headerLine.find(':');
   if (colon == std::string_view::npos) return false;
-  return gate::ascii::EqualsIgnoreCase(
-      gate::ascii::TrimEnd(headerLine.substr(0, colon), gate::ascii::kBlanks), kContentLength);
+  return base::ascii::EqualsIgnoreCase(
+      base::ascii::TrimEnd(headerLine.substr(0, colon), base::ascii::kBlanks), kContentLength);
 }
 
 }  // namespace

@@ -1,19 +1,17 @@
 #pragma once
-// Owning handles for the OpenSSL objects that only the test PKI makes (keys, extensions, serial
-// numbers). They use the HTTPS client's deleter, so tests and the client share one set of wrappers.
+// Owning handles for the OpenSSL objects that only the test PKI makes (extensions, serial
+// numbers); the keys use the client's own.
 
 #include <openssl/bn.h>
-#include <openssl/evp.h>
 #include <openssl/x509v3.h>
 
-#include <memory>
-
-#include "gateway/soap_https/openssl_ptr.h"
+#include "foundation/openssl_ptr.h"
+#include "foundation/owned.h"
 
 namespace testgw {
 
-using EvpPkeyPtr = std::unique_ptr<EVP_PKEY, gate::ossl::Deleter<EVP_PKEY_free>>;
-using X509ExtensionPtr = std::unique_ptr<X509_EXTENSION, gate::ossl::Deleter<X509_EXTENSION_free>>;
-using BignumPtr = std::unique_ptr<BIGNUM, gate::ossl::Deleter<BN_free>>;
+using base::ossl::EvpPkeyPtr;
+using X509ExtensionPtr = base::Owned<X509_EXTENSION, X509_EXTENSION_free>;
+using BignumPtr = base::Owned<BIGNUM, BN_free>;
 
 }  // namespace testgw

@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "gateway/base/ascii.h"
+#include "foundation/ascii.h"
 
 namespace testgw {
 namespace {
@@ -22,14 +22,14 @@ std::vector<std::string> ParsedRequest::HeaderNames() const {
 
 std::optional<std::string> ParsedRequest::Header(const std::string& name) const {
   for (const auto& [headerName, value] : headers) {
-    if (gate::ascii::EqualsIgnoreCase(headerName, name)) return value;
+    if (base::ascii::EqualsIgnoreCase(headerName, name)) return value;
   }
   return std::nullopt;
 }
 
 std::size_t ParsedRequest::HeaderCount(const std::string& name) const {
   return static_cast<std::size_t>(std::count_if(headers.begin(), headers.end(), [&](const auto& header) {
-    return gate::ascii::EqualsIgnoreCase(header.first, name);
+    return base::ascii::EqualsIgnoreCase(header.first, name);
   }));
 }
 

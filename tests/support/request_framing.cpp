@@ -3,7 +3,7 @@
 #include <charconv>
 #include <string>
 
-#include "gateway/base/ascii.h"
+#include "foundation/ascii.h"
 
 namespace testgw {
 namespace {
@@ -13,8 +13,8 @@ constexpr std::size_t kMaxBodyBytes = 256 * 1024 * 1024;
 constexpr std::string_view kHeaderEnd = "\r\n\r\n";
 constexpr std::string_view kLineEnd = "\r\n";
 
-using gate::ascii::Lower;
-using gate::ascii::TrimBlanks;
+using base::ascii::Lower;
+using base::ascii::TrimBlanks;
 
 RequestFraming Malformed() { return {RequestFraming::State::Malformed, 0, false, false}; }
 

@@ -7,8 +7,8 @@
 namespace testgw {
 
 struct ServerIdentity {
-  gate::ossl::X509Ptr leaf;
-  gate::ossl::X509Ptr intermediate;  // sent after the leaf
+  base::ossl::X509Ptr leaf;
+  base::ossl::X509Ptr intermediate;  // sent after the leaf
   EvpPkeyPtr key;
 };
 

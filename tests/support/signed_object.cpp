@@ -5,19 +5,11 @@
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
 
-#include <memory>
-
-#include "gateway/xml/xml_ptr.h"
+#include "foundation/owned.h"
+#include "foundation/xml/xml_ptr.h"
 
 namespace testgw {
 namespace {
-
-struct XPathContextDeleter {
-  void operator()(xmlXPathContext* context) const noexcept { xmlXPathFreeContext(context); }
-};
-struct XPathObjectDeleter {
-  void operator()(xmlXPathObject* object) const noexcept { xmlXPathFreeObject(object); }
-};
 
 constexpr const char* kSignatureNamespace = "http://www.w3.org/2000/09/xmldsig#";
 // The signed object with everything below it, namespace nodes included, as XML Signature selects it.
@@ -26,19 +18,19 @@ constexpr const char* kSignedObject = "(//. | //@* | //namespace::*)[ancestor-or
 }  // namespace
 
 std::string CanonicalSignedObject(const std::string& xml) {
-  gate::xml::DocPtr doc(
+  base::xml::DocPtr doc(
       xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr, XML_PARSE_NONET));
   if (!doc) return "(not XML)";
-  std::unique_ptr<xmlXPathContext, XPathContextDeleter> context(xmlXPathNewContext(doc.get()));
-  xmlXPathRegisterNs(context.get(), gate::xml::XmlChars("ds"), gate::xml::XmlChars(kSignatureNamespace));
-  std::unique_ptr<xmlXPathObject, XPathObjectDeleter> nodes(
-      xmlXPathEvalExpression(gate::xml::XmlChars(kSignedObject), context.get()));
+  const base::Owned<xmlXPathContext, xmlXPathFreeContext> context(xmlXPathNewContext(doc.get()));
+  xmlXPathRegisterNs(context.get(), base::xml::XmlChars("ds"), base::xml::XmlChars(kSignatureNamespace));
+  const base::Owned<xmlXPathObject, xmlXPathFreeObject> nodes(
+      xmlXPathEvalExpression(base::xml::XmlChars(kSignedObject), context.get()));
   if (!nodes || nodes->nodesetval == nullptr || nodes->nodesetval->nodeNr == 0) return "(no ds:Object)";
   xmlChar* raw = nullptr;
   int size = xmlC14NDocDumpMemory(doc.get(), nodes->nodesetval, XML_C14N_1_0, nullptr, 0, &raw);
-  gate::xml::XmlCharPtr canonical(raw);
+  base::xml::XmlCharPtr canonical(raw);
   if (size < 0) return "(no canonical form)";
-  return std::string(gate::xml::Chars(canonical.get()), static_cast<std::size_t>(size));
+  return std::string(base::xml::Chars(canonical.get()), static_cast<std::size_t>(size));
 }
 
 }  // namespace testgw

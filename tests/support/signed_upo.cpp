@@ -10,9 +10,9 @@
 
 #include "app/upo_signature/xmlsec_library.h"
 #include "app/upo_signature/xmlsec_ptr.h"
-#include "gateway/soap_https/openssl_ptr.h"
-#include "gateway/xml/xml_ptr.h"
-#include "gateway/xml/xml_walk.h"
+#include "foundation/openssl_ptr.h"
+#include "foundation/xml/xml_ptr.h"
+#include "foundation/xml/xml_walk.h"
 #include "tests/support/sample_upo.h"
 
 namespace testgw {
@@ -39,7 +39,7 @@ void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
 std::string Base64Der(const X509& certificate) {
   unsigned char* der = nullptr;
   const int size = i2d_X509(&certificate, &der);
-  gate::ossl::OpenSslMemoryPtr<unsigned char> owned(der);
+  base::ossl::OpenSslMemoryPtr<unsigned char> owned(der);
   if (size <= 0) throw std::runtime_error("i2d_X509");
   std::string text(static_cast<std::size_t>(4 * ((size + 2) / 3)) + 1, '\0');
   const int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()), der, size);
@@ -137,15 +137,15 @@ std::string XsdDateTime(std::time_t when) {
 
 std::string SignTemplate(const std::string& templateXml, EVP_PKEY& key) {
   app::xmlsec::EnsureStarted();
-  gate::xml::DocPtr document(xmlReadMemory(templateXml.data(), static_cast<int>(templateXml.size()), nullptr,
+  base::xml::DocPtr document(xmlReadMemory(templateXml.data(), static_cast<int>(templateXml.size()), nullptr,
                                            nullptr, XML_PARSE_NONET));
   if (!document) throw std::runtime_error("signature template is not XML");
-  const xmlChar* ids[] = {gate::xml::XmlChars("Id"), nullptr};
+  const xmlChar* ids[] = {base::xml::XmlChars("Id"), nullptr};
   xmlSecAddIDs(document.get(), xmlDocGetRootElement(document.get()), ids);
 
   std::vector<xmlNode*> signatures;
   xmlNode* root = xmlDocGetRootElement(document.get());
-  for (xmlNode* element = root; element != nullptr; element = gate::xml::NextElement(*element, *root)) {
+  for (xmlNode* element = root; element != nullptr; element = base::xml::NextElement(*element, *root)) {
     if (xmlSecCheckNodeName(element, xmlSecNodeSignature, xmlSecDSigNs) != 0) signatures.push_back(element);
   }
   for (xmlNode* signature : signatures) {
@@ -160,9 +160,9 @@ std::string SignTemplate(const std::string& templateXml, EVP_PKEY& key) {
   xmlChar* dumped = nullptr;
   int size = 0;
   xmlDocDumpMemoryEnc(document.get(), &dumped, &size, "UTF-8");
-  gate::xml::XmlCharPtr owned(dumped);
+  base::xml::XmlCharPtr owned(dumped);
   if (!owned) throw std::runtime_error("xmlDocDumpMemory");
-  return std::string(gate::xml::Chars(owned.get()), static_cast<std::size_t>(size));
+  return std::string(base::xml::Chars(owned.get()), static_cast<std::size_t>(size));
 }
 
 std::string SignedUpo(EVP_PKEY& key, const X509& shownCertificate) {

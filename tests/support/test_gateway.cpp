@@ -23,8 +23,8 @@
 #include <thread>
 #include <utility>
 
-#include "gateway/soap_https/openssl_ptr.h"
-#include "gateway/soap_https/unique_fd.h"
+#include "foundation/openssl_ptr.h"
+#include "foundation/unique_fd.h"
 #include "tests/support/gateway_channel.h"
 #include "tests/support/openssl_errors.h"
 #include "tests/support/request_framing.h"
@@ -56,8 +56,8 @@ void BlockSigpipeInThisThread() {
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
-gate::ossl::SslCtxPtr MakeTlsContext(const GatewayOptions& options) {
-  gate::ossl::SslCtxPtr ctx(SSL_CTX_new(TLS_server_method()));
+base::ossl::SslCtxPtr MakeTlsContext(const GatewayOptions& options) {
+  base::ossl::SslCtxPtr ctx(SSL_CTX_new(TLS_server_method()));
   if (!ctx) FailTls("SSL_CTX_new");
   SSL_CTX_set_min_proto_version(ctx.get(), TLS1_2_VERSION);
   // Every connection must make a full handshake so that the tests can count and refuse them.
@@ -195,7 +195,7 @@ class TestGateway::Impl {
       }
       pollfd entry{listenFd_.get(), POLLIN, 0};
       if (::poll(&entry, 1, static_cast<int>(kAcceptPollStep.count())) <= 0) continue;
-      gate::UniqueFd fd(::accept4(listenFd_.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+      base::UniqueFd fd(::accept4(listenFd_.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
       if (!fd.valid()) {
         // Out of descriptors and the like: back off instead of spinning on a ready listener.
         if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR && errno != ECONNABORTED) {
@@ -270,7 +270,7 @@ class TestGateway::Impl {
     }
   }
 
-  void Serve(gate::UniqueFd fd, int number) {
+  void Serve(base::UniqueFd fd, int number) {
     BlockSigpipeInThisThread();
     GatewayChannel channel(std::move(fd), tls_.get(), stopping_);
     if (!channel.Handshake()) return;
@@ -337,8 +337,8 @@ class TestGateway::Impl {
   }
 
   const GatewayOptions options_;
-  gate::ossl::SslCtxPtr tls_;
-  gate::UniqueFd listenFd_;
+  base::ossl::SslCtxPtr tls_;
+  base::UniqueFd listenFd_;
   std::uint16_t port_ = 0;
 
   mutable std::mutex mutex_;

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "gateway/soap_https/openssl_ptr.h"
+#include "foundation/openssl_ptr.h"
 #include "tests/support/certificate_factory.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/server_identity.h"
@@ -32,7 +32,7 @@ ServerIdentity MakeServer(const IssuedCertificate& issuer, const std::string& su
                           Validity validity = kLeafValidity) {
   IssuedCertificate leaf = Issue(WantedServer(kServerCommonName, subjectAltName, validity), &issuer);
   X509_up_ref(issuer.get());
-  return ServerIdentity{std::move(leaf.cert), gate::ossl::X509Ptr(issuer.get()), std::move(leaf.key)};
+  return ServerIdentity{std::move(leaf.cert), base::ossl::X509Ptr(issuer.get()), std::move(leaf.key)};
 }
 
 struct PkiMaterial {

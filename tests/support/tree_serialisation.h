@@ -29,17 +29,17 @@ class StringByteSink final : public app::ByteSink {
 };
 
 // The parsed tree of `text`, marked UTF-8; null when the parser refuses the text.
-inline gate::xml::DocPtr ParsedUpoTree(std::string_view text) {
+inline base::xml::DocPtr ParsedUpoTree(std::string_view text) {
   gate::xml::ParseFailure failure;
-  gate::xml::DocPtr tree = gate::xml::TryParseDocument(text, app::kUpoParseOptions, failure);
-  if (tree && tree->encoding == nullptr) tree->encoding = xmlStrdup(gate::xml::XmlChars("UTF-8"));
+  base::xml::DocPtr tree = gate::xml::TryParseDocument(text, app::kUpoParseOptions, failure);
+  if (tree && tree->encoding == nullptr) tree->encoding = xmlStrdup(base::xml::XmlChars("UTF-8"));
   return tree;
 }
 
 // Every top-level node of `text`'s tree as the tree writer writes it after the declaration line;
 // nothing when the parser refuses the text.
 inline std::optional<std::string> TreeSerialisation(std::string_view text) {
-  gate::xml::DocPtr tree = ParsedUpoTree(text);
+  base::xml::DocPtr tree = ParsedUpoTree(text);
   if (!tree) return std::nullopt;
   StringByteSink sink;
   app::WriteTree(*tree, app::XmlDeclaration{}, app::TreeEncoding::kUtf8, sink);

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "gateway/base/ascii.h"
+#include "foundation/ascii.h"
 #include "gateway/typed_transport/http_req_resp.h"
 #include "gateway/typed_transport/transport_settings.h"
 #include "tests/support/parsed_request.h"
@@ -51,7 +51,7 @@ TEST_F(RequestWireTest, PostCarriesExactlyTheSettingsHeaders) {
 
   EXPECT_EQ(request.requestLine, "POST /uslugi/dokumenty/ HTTP/1.1");
   std::vector<std::string> names;
-  for (const auto& name : request.HeaderNames()) names.push_back(gate::ascii::Lower(name));
+  for (const auto& name : request.HeaderNames()) names.push_back(base::ascii::Lower(name));
   std::vector<std::string> sorted = names;
   std::sort(sorted.begin(), sorted.end());
   // Nothing else: no Accept, Accept-Encoding, Expect, Authorization, Cookie, Transfer-Encoding.

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "gateway/base/errors.h"
+#include "foundation/exception.h"
 
 namespace app {
 
@@ -11,7 +11,7 @@ template <typename Action>
 std::string MessageOf(Action action) {
   try {
     action();
-  } catch (const gate::Exception& e) {
+  } catch (const base::Exception& e) {
     return e.Message();
   }
   return "(nothing raised)";

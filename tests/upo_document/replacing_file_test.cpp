@@ -19,7 +19,7 @@
 #include "app/upo_document/output_folder.h"
 #include "app/upo_document/replacing_file.h"
 #include "app/upo_document/upo_document.h"
-#include "gateway/soap_https/unique_fd.h"
+#include "foundation/unique_fd.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/sample_upo.h"
 #include "tests/support/temp_folder.h"
@@ -81,7 +81,7 @@ class AttributeChanges {
   }
 
  private:
-  gate::UniqueFd watch_;
+  base::UniqueFd watch_;
 };
 
 // The one file being written beside its target.

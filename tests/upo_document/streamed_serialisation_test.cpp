@@ -82,7 +82,7 @@ TEST_P(SerialisedTreeEncodingTest, WritesTheBytesTheTreeWriterWrites) {
   const std::string text = "<a v='ż€\"'><!--ż€--><?p ż€?>zażółć € <![CDATA[ż€]]><ż€ ż€='ż€'/></a>";
   XmlDeclaration declaration{.present = true, .version = "1.0", .encoding = GetParam(), .standalone = ""};
   testgw::StringByteSink fromTree;
-  const gate::xml::DocPtr tree = testgw::ParsedUpoTree(text);
+  const base::xml::DocPtr tree = testgw::ParsedUpoTree(text);
   ASSERT_TRUE(tree);
   ASSERT_TRUE(WriteTree(*tree, declaration, TreeEncoding::kDeclared, fromTree));
 

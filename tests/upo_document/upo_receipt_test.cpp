@@ -28,7 +28,7 @@ TEST_P(ReceiptOfAUpo, IsFoundAndNamesItsNumber) {
   EXPECT_EQ(app::ReceiptReferenceNumbers(row.upo), row.numbers);
 
   gate::xml::ParseFailure failure;
-  const gate::xml::DocPtr document = gate::xml::TryParseDocument(row.upo, {}, failure);
+  const base::xml::DocPtr document = gate::xml::TryParseDocument(row.upo, {}, failure);
   ASSERT_TRUE(document) << failure.reason;
   const app::ReceiptSearch search = app::FindReceipts(*document);
   EXPECT_EQ(search.receipt != nullptr, row.receipts > 0);

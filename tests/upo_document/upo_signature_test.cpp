@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/upo_document/upo_document.h"
-#include "gateway/xml/xml_ptr.h"
+#include "foundation/xml/xml_ptr.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/sample_upo.h"
 #include "tests/support/signed_object.h"

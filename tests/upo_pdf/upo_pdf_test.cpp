@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/upo_pdf/upo_pdf.h"
-#include "gateway/base/errors.h"
+#include "foundation/exception.h"
 #include "gateway/soap_https/answer_limits.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/pdf_text.h"
@@ -339,7 +339,7 @@ TEST_P(UpoPdfBrokenTest, GivesItsErrorAndLeavesNoFileAndTheOldOneAlone) {
   try {
     app::WriteUpoPdf(app::PdfRenderInput{GetParam().upo, std::nullopt}, pdfPath);
     FAIL() << "rendered";
-  } catch (const gate::Exception& error) {
+  } catch (const base::Exception& error) {
     EXPECT_EQ(std::string(error.what()).rfind(GetParam().error, 0), 0u) << error.what();
   }
   EXPECT_EQ(testgw::ReadFileBytes(pdfPath), "earlier PDF");
@@ -371,7 +371,7 @@ TEST_F(UpoPdfTest, FolderThatDoesNotExistIsNamedInTheErrorAndNothingIsLeft) {
   try {
     app::WriteUpoPdf(app::PdfRenderInput{testgw::SampleUpo(), std::nullopt}, target);
     FAIL() << "written";
-  } catch (const gate::Exception& error) {
+  } catch (const base::Exception& error) {
     EXPECT_EQ(std::string(error.what()).rfind(target + ": ", 0), 0u) << error.what();
   }
   EXPECT_EQ(FilesInFolder(), 0u);

@@ -8,7 +8,7 @@
 
 #include "app/upo_pdf/upo_pdf.h"
 #include "app/upo_signature/upo_signature.h"
-#include "gateway/base/errors.h"
+#include "foundation/exception.h"
 #include "tests/support/pdf_text.h"
 #include "tests/support/sample_upo.h"
 #include "tests/support/temp_folder.h"
@@ -41,7 +41,7 @@ TEST_P(SignedReceipt, VerdictAndPrintoutSpeakOfTheSignedReceipt) {
     try {
       app::WriteUpoPdf(app::PdfRenderInput{upo, std::nullopt}, pdf);
       ADD_FAILURE() << "a PDF was made";
-    } catch (const gate::Exception& error) {
+    } catch (const base::Exception& error) {
       EXPECT_STREQ(error.what(),
                    "the file holds more than one Potwierdzenie element: which is the UPO cannot be told");
     }

@@ -17,6 +17,7 @@
 
 #include "app/core/error_display.h"
 #include "app/window/application_error_display.h"
+#include "foundation/exception.h"
 #include "gateway/base/errors.h"
 #include "tests/support/gateway_answers.h"
 #include "tests/support/test_gateway.h"
@@ -261,7 +262,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(EscapeCase{"Returns", [] {}, std::nullopt},
                       EscapeCase{"SilentAbort", [] { throw gate::EAbort(); }, std::nullopt},
                       EscapeCase{"GeneralKind",
-                                 [] { throw gate::Exception("Unexpected HTTP status code: 404"); },
+                                 [] { throw base::Exception("Unexpected HTTP status code: 404"); },
                                  "Unexpected HTTP status code: 404."},
                       EscapeCase{"OtherKind", [] { throw std::runtime_error("Brak pliku)"); }, "Brak pliku)"},
                       EscapeCase{"NotAStandardException", [] { throw 42; },

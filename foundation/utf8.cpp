@@ -1,9 +1,9 @@
-#include "gateway/base/utf8.h"
+#include "foundation/utf8.h"
 
 #include <cstdint>
 #include <cstring>
 
-namespace gate {
+namespace base {
 namespace {
 
 constexpr unsigned char kContinuationMask = 0xC0;
@@ -79,4 +79,4 @@ bool IsWellFormedUtf8(std::string_view text) {
   return true;
 }
 
-}  // namespace gate
+}  // namespace base

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace gate {
+namespace base {
 
 // Decodes the character at `at` and moves past it; false (and `at` unmoved) when the bytes there
 // are no UTF-8.
@@ -13,4 +13,4 @@ bool DecodeUtf8(std::string_view text, std::size_t& at, char32_t& code);
 // Whether all of `text` is well-formed UTF-8.
 bool IsWellFormedUtf8(std::string_view text);
 
-}  // namespace gate
+}  // namespace base

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace gate::ascii {
+namespace base::ascii {
 
 // Space and horizontal tab, what HTTP calls optional white space.
 inline constexpr std::string_view kBlanks = " \t";
@@ -53,4 +53,4 @@ constexpr std::string_view Trim(std::string_view text, std::string_view set) {
 
 constexpr std::string_view TrimBlanks(std::string_view text) { return Trim(text, kBlanks); }
 
-}  // namespace gate::ascii
+}  // namespace base::ascii

@@ -3,23 +3,12 @@
 
 #include <libpq-fe.h>
 
-#include <memory>
+#include "foundation/owned.h"
 
 namespace archive::postgresql {
 
-struct ConnectionCloser {
-  void operator()(PGconn* connection) const noexcept { PQfinish(connection); }
-};
-using ConnectionPtr = std::unique_ptr<PGconn, ConnectionCloser>;
-
-struct ResultClearer {
-  void operator()(PGresult* result) const noexcept { PQclear(result); }
-};
-using ResultPtr = std::unique_ptr<PGresult, ResultClearer>;
-
-struct OptionsFreer {
-  void operator()(PQconninfoOption* options) const noexcept { PQconninfoFree(options); }
-};
-using OptionsPtr = std::unique_ptr<PQconninfoOption, OptionsFreer>;
+using ConnectionPtr = base::Owned<PGconn, PQfinish>;
+using ResultPtr = base::Owned<PGresult, PQclear>;
+using OptionsPtr = base::Owned<PQconninfoOption, PQconninfoFree>;
 
 }  // namespace archive::postgresql

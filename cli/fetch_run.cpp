@@ -65,8 +65,7 @@ class Run {
     if (result.retry.stopped && parts_.interrupted()) return;
     entry.last = std::move(result);
     const Clock::time_point now = parts_.clock.Now();
-    const bool askAgain =
-        setup_.wait && (IsStillProcessing(entry.last.status) || entry.last.retry.worthAskingAgain);
+    const bool askAgain = setup_.wait && entry.last.askAgain;
     const std::optional<std::chrono::seconds>& retryAfter = entry.last.retry.retryAfter;
     // The gateway's own word on when to ask again is kept; when it points past the deadline,
     // asking earlier would only be refused again.

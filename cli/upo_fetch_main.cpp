@@ -27,11 +27,13 @@ namespace {
 
 int FetchAll(const cli::FetchOptions& options) {
   gate::RegisterGateService();
-  cli::CreateFailureNotice createFailureNotice(std::cerr);
   std::optional<cli::FetchSession> session;
   std::optional<cli::FetchArchiving> archiving;
   try {
-    session.emplace(options, options.verbose ? &std::cerr : nullptr, &cli::Interrupted);
+    session.emplace(options, options.verbose ? &std::cerr : nullptr, &cli::Interrupted,
+                    [](const std::string& refId, const std::string& notice) {
+                      std::cerr << cli::CreateFailureLine(refId, notice) << '\n' << std::flush;
+                    });
     const archive::ArchiveName archiveName = cli::FetchArchiveName(options, archive::ProcessEnvironment());
     if (archiveName.kind != archive::ArchiveKind::Off) archiving.emplace(archiveName, options, std::cerr);
   } catch (const std::exception& error) {  // a trust file or an archive that cannot be used, for one
@@ -51,7 +53,6 @@ int FetchAll(const cli::FetchOptions& options) {
   cli::RunParts parts{
       .fetch =
           [&](const std::string& refId) {
-            createFailureNotice.SetRefId(refId);
             cli::FetchResult result = session->Fetch(refId);
             if (archiving)
               archiving->Record(result, result.upoReceived ? session->UpoFileBytes() : std::string());

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/fetch_run.h"
+#include "gateway/contract/gate_status.h"
 
 namespace cli {
 namespace {
@@ -84,6 +85,8 @@ TEST_P(FetchRunTest, AsksAndReportsInTurn) {
             result.retry.worthAskingAgain = answer.transient;
             result.retry.retryAfter = answer.retryAfter;
             result.retry.stopped = answer.stopped;
+            // As the commands judge an answer: the gateway still processing, or a failure on the way.
+            result.askAgain = answer.transient || gate::gate_status::IsStillProcessing(answer.status);
             return result;
           },
       .report =

@@ -78,7 +78,7 @@ int ImportFiles(archive::Archive& archive, const ArchiveCommand& command, std::o
   recorder.CommitImports();
   out << "imported " << added << ", already archived " << held << ", not a UPO " << notUpo << ", unreadable "
       << unread << '\n';
-  return unread == 0 ? kExitDone : kExitFailed;
+  return unread == 0 ? kExitDone : kExitNotAllDone;
 }
 
 }  // namespace archivecli

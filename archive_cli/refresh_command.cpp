@@ -90,7 +90,7 @@ int RefreshPending(archive::Archive& archive, const ArchiveCommand& command, std
     cli::RunFetches(refIds, cli::RunSetup{.road = options->road, .wait = options->wait}, parts);
   }
   err << kToolName << ": asked again for " << asked << " pending filings\n";
-  return recordFailed ? kExitFailed : kExitDone;
+  return recordFailed ? kExitNotAllDone : kExitDone;
 }
 
 }  // namespace archivecli

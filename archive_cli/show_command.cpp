@@ -36,20 +36,20 @@ std::optional<archive::StoredUpo> ChosenUpo(archive::Archive& archive, const Arc
 
 int ShowUpo(archive::Archive& archive, const ArchiveCommand& command, std::ostream& out, std::ostream& err) {
   const std::optional<archive::StoredUpo> upo = ChosenUpo(archive, command, err);
-  if (!upo) return kExitFailed;
+  if (!upo) return kExitNotAllDone;
   out << upo->bytes;
   return kExitDone;
 }
 
 int WriteUpoPdf(archive::Archive& archive, const ArchiveCommand& command, std::ostream& err) {
   const std::optional<archive::StoredUpo> upo = ChosenUpo(archive, command, err);
-  if (!upo) return kExitFailed;
+  if (!upo) return kExitNotAllDone;
   try {
     cli::PdfModule().Write(upo->bytes, std::nullopt, command.out);
   } catch (const std::exception& error) {
     err << kToolName << ": " << gate::EscapedControls(command.refIds.front())
         << ": cannot write the PDF: " << gate::EscapedControls(error.what()) << '\n';
-    return kExitFailed;
+    return kExitNotAllDone;
   }
   return kExitDone;
 }

@@ -53,7 +53,7 @@ class Run {
     if (interrupted) return kExitInterrupted;
     const bool allReceived = std::all_of(entries_.begin(), entries_.end(),
                                          [](const Entry& entry) { return Succeeded(entry.last); });
-    return allReceived ? kExitAllReceived : kExitSomeNotReceived;
+    return allReceived ? kExitDone : kExitNotAllDone;
   }
 
  private:

@@ -38,7 +38,7 @@ int FetchAll(const cli::FetchOptions& options) {
     if (archiveName.kind != archive::ArchiveKind::Off) archiving.emplace(archiveName, options, std::cerr);
   } catch (const std::exception& error) {  // a trust file or an archive that cannot be used, for one
     std::cerr << cli::kToolName << ": " << gate::EscapedControls(error.what()) << '\n';
-    return cli::kExitSomeNotReceived;
+    return cli::kExitNotAllDone;
   }
   // One UPO and nowhere to save it: its bytes are the data, so `upo-fetch REF > upo.xml` works.
   const bool upoToStdout = !options.json && options.refIds.size() == 1 && !options.out && !options.outDir &&
@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
   // Whatever did not reach standard output (a full disk, a closed pipe) is data lost.
   if (!std::cout.flush()) {
     std::cerr << cli::kToolName << ": cannot write to standard output\n";
-    return cli::kExitSomeNotReceived;
+    return cli::kExitNotAllDone;
   }
   return exitCode;
 }

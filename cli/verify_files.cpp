@@ -37,7 +37,7 @@ int VerifyFiles(const std::vector<std::string>& files, const std::string& signer
     check.emplace(signerCaFile);
   } catch (const std::exception& error) {
     err << kToolName << ": " << error.what() << '\n';
-    return kExitSomeNotReceived;
+    return kExitNotAllDone;
   }
   bool allValid = true;
   for (const std::string& file : files) {
@@ -54,7 +54,7 @@ int VerifyFiles(const std::vector<std::string>& files, const std::string& signer
       out << gate::EscapedControls(file) << '\t' << SignatureLine(verdict) << '\n';
     }
   }
-  return allValid ? kExitAllReceived : kExitSomeNotReceived;
+  return allValid ? kExitDone : kExitNotAllDone;
 }
 
 }  // namespace cli

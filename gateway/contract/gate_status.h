@@ -19,6 +19,15 @@ inline constexpr int kSignatureBeingVerified = 303;
 
 // The status as the answer gives it in text: 102, 301, 302 or 303, the answer is not final yet.
 // Every other text, a number's other spellings included, is.
-bool IsStillProcessing(std::string_view status);
+constexpr bool IsStillProcessing(std::string_view status) {
+  if (status.size() != 3) return false;
+  int value = 0;
+  for (const char digit : status) {
+    if (digit < '0' || digit > '9') return false;
+    value = value * 10 + (digit - '0');
+  }
+  return value == kAskAgain || value == kBeingProcessed || value == kPreprocessed ||
+         value == kSignatureBeingVerified;
+}
 
 }  // namespace gate::gate_status

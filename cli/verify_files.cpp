@@ -20,9 +20,10 @@ app::SignatureVerdict VerdictOnFile(const VerifyModule& check, const std::string
   std::string bytes;
   try {
     bytes = ReadSavedFileBytes(path);
-  } catch (const gate::Exception&) {
+  } catch (const FileReadError& error) {
+    // The reason stays, as --pdf-from keeps it; the report names the file already.
     app::SignatureVerdict verdict;
-    verdict.error = std::string(kUnreadable);
+    verdict.error = std::string(kUnreadable) + ": " + error.Reason();
     return verdict;
   }
   return CheckSignature(check, bytes);

@@ -3,7 +3,7 @@
 #include "archive/core/catalogue.h"
 #include "archive_cli/archive_commands.h"
 #include "archive_cli/archive_tool_name.h"
-#include "cli/pdf_module.h"
+#include "cli/pdf_renderer.h"
 #include "gateway/base/shown_text.h"
 
 namespace archivecli {

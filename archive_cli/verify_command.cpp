@@ -7,7 +7,7 @@
 #include "archive_cli/archive_commands.h"
 #include "archive_cli/archive_tool_name.h"
 #include "cli/signature_report.h"
-#include "cli/verify_module.h"
+#include "cli/signature_checker.h"
 #include "gateway/base/shown_text.h"
 
 namespace archivecli {

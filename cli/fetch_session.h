@@ -14,7 +14,7 @@
 #include "cli/fetch_options.h"
 #include "cli/output_place.h"
 #include "cli/pdf_output.h"
-#include "cli/verify_module.h"
+#include "cli/signature_checker.h"
 #include "gateway/base/retry_advice.h"
 #include "gateway/base/stop_request.h"
 

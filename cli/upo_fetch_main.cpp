@@ -18,7 +18,7 @@
 #include "cli/result_report.h"
 #include "cli/signature_report.h"
 #include "cli/tool_name.h"
-#include "cli/verify_files.h"
+#include "cli/verify_file_command.h"
 #include "cli/wait_schedule.h"
 #include "gateway/base/shown_text.h"
 #include "gateway/contract/gate_service.h"

@@ -1,4 +1,4 @@
-#include "cli/verify_files.h"
+#include "cli/verify_file_command.h"
 
 #include <optional>
 #include <ostream>
@@ -7,7 +7,7 @@
 #include "cli/saved_file_bytes.h"
 #include "cli/signature_report.h"
 #include "cli/tool_name.h"
-#include "cli/verify_module.h"
+#include "cli/signature_checker.h"
 #include "gateway/base/errors.h"
 #include "gateway/base/shown_text.h"
 

@@ -8,12 +8,13 @@
 
 #include "archive/core/catalogue.h"
 #include "archive/core/upkeep.h"
+#include "cli/exit_status.h"
 
 namespace archivecli {
 
-inline constexpr int kExitDone = 0;
-inline constexpr int kExitFailed = 1;
-inline constexpr int kExitUsage = 2;
+using cli::kExitDone;
+using cli::kExitNotAllDone;
+using cli::kExitUsage;
 
 enum class Command { List, Show, Pdf, Import, Verify, Refresh, Report, Backup, Purge };
 enum class ReportFormat { Text, Csv, Json };

@@ -16,7 +16,7 @@ int ImportFiles(archive::Archive& archive, const ArchiveCommand& command, std::o
   const archive::ImportSummary summary = archive::ImportUpoFiles(archive, command.paths, callbacks);
   out << "imported " << summary.added << ", already archived " << summary.held << ", not a UPO "
       << summary.notUpo << ", unreadable " << summary.unreadable << '\n';
-  return summary.unreadable == 0 ? kExitDone : kExitFailed;
+  return summary.unreadable == 0 ? kExitDone : kExitNotAllDone;
 }
 
 }  // namespace archivecli

@@ -96,11 +96,11 @@ int RefreshPending(archive::Archive& archive, const ArchiveCommand& command, std
     recordFailed = recordFailed || archiving.AnyFailed();
     if (runExit == cli::kExitInterrupted) {
       err << kToolName << ": interrupted after " << asked << " pending filings\n";
-      return kExitFailed;
+      return kExitNotAllDone;
     }
   }
   err << kToolName << ": asked again for " << asked << " pending filings\n";
-  return recordFailed ? kExitFailed : kExitDone;
+  return recordFailed ? kExitNotAllDone : kExitDone;
 }
 
 }  // namespace archivecli

@@ -3,8 +3,8 @@
 #include "archive/core/catalogue.h"
 #include "archive_cli/archive_commands.h"
 #include "archive_cli/archive_tool_name.h"
-#include "cli/pdf_module.h"
 #include "cli/pdf_output.h"
+#include "cli/pdf_renderer.h"
 #include "gateway/base/shown_text.h"
 
 namespace archivecli {
@@ -37,21 +37,21 @@ std::optional<archive::StoredUpo> ChosenUpo(archive::Archive& archive, const Arc
 
 int ShowUpo(archive::Archive& archive, const ArchiveCommand& command, std::ostream& out, std::ostream& err) {
   const std::optional<archive::StoredUpo> upo = ChosenUpo(archive, command, err);
-  if (!upo) return kExitFailed;
+  if (!upo) return kExitNotAllDone;
   out << upo->bytes;
   return kExitDone;
 }
 
 int WriteUpoPdf(archive::Archive& archive, const ArchiveCommand& command, std::ostream& err) {
   const std::optional<archive::StoredUpo> upo = ChosenUpo(archive, command, err);
-  if (!upo) return kExitFailed;
+  if (!upo) return kExitNotAllDone;
   try {
     cli::ReportPdfCut(kToolName, gate::EscapedControls(command.refIds.front()),
                       cli::PdfModule().Write(upo->bytes, std::nullopt, command.out), err);
   } catch (const std::exception& error) {
     err << kToolName << ": " << gate::EscapedControls(command.refIds.front())
         << ": cannot write the PDF: " << gate::EscapedControls(error.what()) << '\n';
-    return kExitFailed;
+    return kExitNotAllDone;
   }
   return kExitDone;
 }

@@ -9,7 +9,7 @@ namespace archivecli {
 int BackUp(archive::Archive& archive, const ArchiveCommand& command, std::ostream& out) {
   if (archive.Db().SqlDialect() == archive::Dialect::Postgresql) {
     out << "a PostgreSQL archive is backed up with pg_dump (see the README)\n";
-    return kExitFailed;
+    return kExitNotAllDone;
   }
   archive::Upkeep(archive).Backup(command.out);
   out << "backed up to " << gate::EscapedControls(command.out) << '\n';

@@ -32,7 +32,7 @@ int Run(const archivecli::ArchiveCommand& command) {
         archive::ChooseArchive(command.archive, kFallbackArchive, archive::ProcessEnvironment());
     if (name.kind == archive::ArchiveKind::Off) {
       std::cerr << archivecli::kToolName << ": the archive is off (UPO_ARCHIVE or the configuration file)\n";
-      return archivecli::kExitFailed;
+      return archivecli::kExitNotAllDone;
     }
     opened = std::make_unique<archive::Archive>(cli::OpenArchiveConnection(name, ModeFor(command.command)));
     archive::Archive& archive = *opened;
@@ -62,7 +62,7 @@ int Run(const archivecli::ArchiveCommand& command) {
   } catch (const std::exception& error) {  // a back end that cannot be loaded, for one
     std::cerr << archivecli::kToolName << ": " << gate::EscapedControls(error.what()) << '\n';
   }
-  return archivecli::kExitFailed;
+  return archivecli::kExitNotAllDone;
 }
 
 }  // namespace
@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
   const int exitCode = Run(*parsed.command);
   if (!std::cout.flush()) {
     std::cerr << archivecli::kToolName << ": cannot write to standard output\n";
-    return archivecli::kExitFailed;
+    return archivecli::kExitNotAllDone;
   }
   return exitCode;
 }

@@ -7,7 +7,7 @@
 #include "archive_cli/archive_commands.h"
 #include "archive_cli/archive_tool_name.h"
 #include "cli/signature_report.h"
-#include "cli/verify_module.h"
+#include "cli/signature_checker.h"
 #include "gateway/base/shown_text.h"
 
 namespace archivecli {
@@ -19,7 +19,7 @@ int VerifyArchive(archive::Archive& archive, const ArchiveCommand& command, std:
     check.emplace(command.signerCaFile);
   } catch (const std::exception& error) {
     err << kToolName << ": " << gate::EscapedControls(error.what()) << '\n';
-    return kExitFailed;
+    return kExitNotAllDone;
   }
   archive::Upkeep upkeep(archive);
   std::size_t failures = 0;
@@ -57,7 +57,7 @@ int VerifyArchive(archive::Archive& archive, const ArchiveCommand& command, std:
   }
   out << "checked " << checked
       << " UPOs: " << (failures == 0 ? "all sound" : std::to_string(failures) + " failures") << '\n';
-  return failures == 0 ? kExitDone : kExitFailed;
+  return failures == 0 ? kExitDone : kExitNotAllDone;
 }
 
 }  // namespace archivecli

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/core/headless_controls.h"
+#include "app/core/request_outcome.h"
 #include "app/core/soap_command.h"
 #include "app/core/upo_form.h"
 #include "archive/core/archive.h"
@@ -74,8 +74,7 @@ enum class Recording {
 // recorded batch ends once its last ask is committed.
 void SoapBatch(benchmark::State& state, Recording recording) {
   testgw::TestGateway gateway;
-  app::HeadlessControls controls;
-  app::UpoForm form(controls, testgw::LocalGatewaySettings(gateway.Url()));
+  app::UpoForm form(testgw::LocalGatewaySettings(gateway.Url()));
   testgw::TempFolder temp("archive-bench");
   std::unique_ptr<archive::Archive> archive;
   std::unique_ptr<archive::Recorder> recorder;
@@ -99,13 +98,13 @@ void SoapBatch(benchmark::State& state, Recording recording) {
     state.ResumeTiming();
     for (int i = 0; i < kBatch; ++i) {
       const std::string refId = "REF-" + std::to_string(upos) + "-" + std::to_string(i);
-      controls.SetIdxText(refId);
-      app::RequestUpoSoap(form);
-      if (!controls.UpoReceived()) state.SkipWithError("no UPO");
+      const app::RequestOutcome outcome = app::RequestUpoSoap(form, app::UpoRequest{.refId = refId});
+      benchmark::DoNotOptimize(app::MemoText(outcome));
+      if (!outcome.upo) state.SkipWithError("no UPO");
       if (recording == Recording::None) continue;
       std::string bytes = form.XMLDocument1().FileBytes();
       archive::AskRecord ask = archivetest::AskWithUpo(refId, bytes);
-      ask.statusOpis = controls.StatusOpisText();
+      ask.statusOpis = outcome.statusOpis;
       if (recorder) {
         recorder->Record(ask);
       } else {

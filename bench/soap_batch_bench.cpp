@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
-#include "app/core/headless_controls.h"
+#include "app/core/request_outcome.h"
 #include "app/core/soap_command.h"
 #include "app/core/upo_form.h"
 #include "gateway/base/gateway_hosts.h"
@@ -32,15 +32,20 @@ void EnqueueBatch(testgw::TestGateway& gateway) {
 
 void BM_SoapRoadBatch(benchmark::State& state) {
   testgw::TestGateway gateway;
-  app::HeadlessControls controls;
-  app::UpoForm form(controls, testgw::LocalGatewaySettings(gateway.Url()));
-  controls.SetIdxText("3a7c1d0e9b8f4a6d2c5e7f8a9b0c1d2e");
+  app::UpoForm form(testgw::LocalGatewaySettings(gateway.Url()));
+  const app::UpoRequest request{.refId = "3a7c1d0e9b8f4a6d2c5e7f8a9b0c1d2e"};
   for (auto _ : state) {
     state.PauseTiming();
     EnqueueBatch(gateway);
     state.ResumeTiming();
-    for (int i = 0; i < kBatch; ++i) app::RequestUpoSoap(form);
-    if (!controls.UpoReceived()) state.SkipWithError("no UPO");
+    bool received = false;
+    for (int i = 0; i < kBatch; ++i) {
+      const app::RequestOutcome outcome = app::RequestUpoSoap(form, request);
+      // What upo-fetch reads of each outcome: the memo for its report.
+      benchmark::DoNotOptimize(app::MemoText(outcome));
+      received = outcome.upo != nullptr;
+    }
+    if (!received) state.SkipWithError("no UPO");
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kBatch);
   state.counters["handshakes"] = gateway.CompletedHandshakes();

@@ -15,13 +15,14 @@
 #include <string>
 #include <string_view>
 
-#include "app/core/headless_controls.h"
+#include "app/core/request_outcome.h"
 #include "app/core/rio_command.h"
 #include "app/core/soap_command.h"
 #include "app/core/upo_form.h"
 #include "cli/large_block_heap.h"
 #include "tests/support/gateway_answers.h"
 #include "tests/support/local_gateway_settings.h"
+#include "tests/support/pressed_form.h"
 #include "tests/support/sample_upo.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_gateway.h"
@@ -59,9 +60,7 @@ std::int64_t MinorFaults() {
 // The kernel's high-water mark of resident memory, started again from the present (Linux).
 void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
-using Press = void (*)(app::UpoForm&);
-
-void RunLargeUpoPath(benchmark::State& state, Press press) {
+void RunLargeUpoPath(benchmark::State& state, testgw::PressFn press) {
   testgw::TestGateway gateway;
   testgw::TempFolder folder("upo-bench");
   const std::string target = (folder.Path() / "upo.xml").string();
@@ -74,9 +73,8 @@ void RunLargeUpoPath(benchmark::State& state, Press press) {
     gateway.Enqueue(testgw::Reaction::Reply(LargeAnswer()));
     // A window of its own each round, and the heap handed back, so that nothing of the round
     // before is there to be reused: each round is a first press, as in a fresh upo-fetch.
-    auto controls = std::make_unique<app::HeadlessControls>();
-    auto form = std::make_unique<app::UpoForm>(*controls, testgw::LocalGatewaySettings(gateway.Url()));
-    controls->SetIdxText("3a7c1d0e9b8f4a6d2c5e7f8a9b0c1d2e");
+    auto form = std::make_unique<app::UpoForm>(testgw::LocalGatewaySettings(gateway.Url()));
+    const app::UpoRequest request{.refId = "3a7c1d0e9b8f4a6d2c5e7f8a9b0c1d2e"};
     malloc_trim(0);
     cli::PrepareHeapForLargeBlocks();  // the heap as upo-fetch starts with it
     const std::int64_t before = StatusBytes("VmRSS");
@@ -84,15 +82,16 @@ void RunLargeUpoPath(benchmark::State& state, Press press) {
     const std::int64_t faultsBefore = MinorFaults();
     state.ResumeTiming();
 
-    press(*form);
-    if (!controls->UpoReceived()) state.SkipWithError("no UPO");
+    const app::RequestOutcome outcome = press(*form, request);
+    // What upo-fetch reads of the outcome: the memo for its report, the UPO's text.
+    benchmark::DoNotOptimize(app::MemoText(outcome));
+    if (!outcome.upo) state.SkipWithError("no UPO");
     form->XMLDocument1().SaveToFile(target);
 
     state.PauseTiming();
     faults += MinorFaults() - faultsBefore;
     largestGrowth = std::max(largestGrowth, StatusBytes("VmHWM") - before);
     form.reset();
-    controls.reset();
     state.ResumeTiming();
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
@@ -102,10 +101,10 @@ void RunLargeUpoPath(benchmark::State& state, Press press) {
   state.counters["minor_faults"] = static_cast<double>(faults) / static_cast<double>(state.iterations());
 }
 
-void BM_LargeUpoSoapRoad(benchmark::State& state) { RunLargeUpoPath(state, &app::RequestUpoSoap); }
+void BM_LargeUpoSoapRoad(benchmark::State& state) { RunLargeUpoPath(state, &testgw::PressSoap); }
 BENCHMARK(BM_LargeUpoSoapRoad)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kRounds);
 
-void BM_LargeUpoRioRoad(benchmark::State& state) { RunLargeUpoPath(state, &app::RequestUpoRio); }
+void BM_LargeUpoRioRoad(benchmark::State& state) { RunLargeUpoPath(state, &testgw::PressRio); }
 BENCHMARK(BM_LargeUpoRioRoad)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kRounds);
 
 }  // namespace

@@ -1,10 +1,7 @@
 #include "cli/create_failure_notice.h"
 
-#include <ostream>
-
 #include "cli/tool_name.h"
 #include "gateway/base/shown_text.h"
-#include "gateway/typed_proxy/gate_proxy.h"
 
 namespace cli {
 namespace {
@@ -26,13 +23,5 @@ std::string CreateFailureLine(std::string_view refId, std::string_view notice) {
   }
   return line;
 }
-
-CreateFailureNotice::CreateFailureNotice(std::ostream& err) : err_(err) {
-  gate::SetGateProxyCreateFailureNotifier([this](const std::string& notice) {
-    err_ << CreateFailureLine(refId_, notice) << '\n' << std::flush;
-  });
-}
-
-CreateFailureNotice::~CreateFailureNotice() { gate::SetGateProxyCreateFailureNotifier({}); }
 
 }  // namespace cli

@@ -53,4 +53,20 @@ std::optional<std::chrono::milliseconds> ParseDuration(std::string_view text) {
   return std::chrono::milliseconds(std::llround(seconds * kMillisecondsPerSecond));
 }
 
+std::string DurationText(std::chrono::milliseconds duration) {
+  using namespace std::chrono;
+  const long long count = duration.count();
+  if (count % duration_cast<milliseconds>(hours(1)).count() == 0)
+    return std::to_string(duration_cast<hours>(duration).count()) + "h";
+  if (count % duration_cast<milliseconds>(minutes(1)).count() == 0)
+    return std::to_string(duration_cast<minutes>(duration).count()) + "m";
+  std::string text = std::to_string(count / 1000);
+  if (const long long rest = count % 1000; rest != 0) {
+    std::string fraction = std::to_string(1000 + rest).substr(1);
+    while (fraction.back() == '0') fraction.pop_back();
+    text += "." + fraction;
+  }
+  return text + "s";
+}
+
 }  // namespace cli

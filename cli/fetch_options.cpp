@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "cli/duration.h"
-#include "cli/fetch_run.h"
+#include "cli/exit_status.h"
 #include "cli/tool_name.h"
 #include "foundation/exception.h"
 #include "gateway/soap_https/el_win_cert_storage.h"
@@ -19,7 +19,6 @@
 namespace cli {
 namespace {
 
-constexpr int kUsageError = kExitUsage;
 constexpr std::string_view kUsageLine =
     "Usage: upo-fetch [OPTIONS] REFID...  |  upo-fetch [OPTIONS] --from-file FILE\n"
     "       upo-fetch [--json] [--signer-ca FILE] --verify-file FILE...\n"
@@ -166,11 +165,13 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
   auto* waitOption = app.add_option(
       "--wait", wait,
       "ask again while the gateway is still processing (102, 301-303) or busy (HTTP 429, 502-504), "
-      "for up to this long (at most 72h)");
+      "for up to this long (at most " +
+          DurationText(kLongestWait) + ")");
   waitOption->type_name("DURATION");
   auto* intervalOption =
       app.add_option("--interval", interval,
-                     "first pause between asks with --wait (default 10s); doubles up to 5m")
+                     "first pause between asks with --wait (default " + DurationText(kDefaultInterval) +
+                         "); doubles up to " + DurationText(kLongestPause))
           ->type_name("DURATION");
   bool noProgress = false;
   app.add_flag("--no-progress", noProgress, "no progress line on a terminal's standard error");
@@ -197,12 +198,14 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
   pdfFromOption->excludes("REFID");
   app.footer(
       "DURATION: a number of seconds, or a number followed by s, m or h (90s, 15m, 0.5s).\n"
-      "Exit status: 0 every UPO received (and, with --verify, valid); 1 otherwise; 2 usage error;\n"
-      "130 interrupted while waiting.");
+      "Exit status: " +
+      std::to_string(kExitDone) + " every UPO received (and, with --verify, valid); " +
+      std::to_string(kExitNotAllDone) + " otherwise; " + std::to_string(kExitUsage) + " usage error;\n" +
+      std::to_string(kExitInterrupted) + " interrupted while waiting.");
 
   auto usageError = [&](const std::string& message) {
     std::cerr << kToolName << ": " << message << '\n' << kUsageLine << '\n' << kHelpHint << '\n';
-    return ParsedCommandLine{std::nullopt, kUsageError};
+    return ParsedCommandLine{std::nullopt, kExitUsage};
   };
 
   try {
@@ -229,8 +232,9 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
     if (*urlOption) CheckUrl(url);
     if (*caFileOption) CheckTrustFile("--cafile", options.caFile);
     if (*signerCaOption) CheckTrustFile("--signer-ca", options.signerCaFile);
-    if (*waitOption) options.wait = DurationOption("--wait", wait, kLongestWait, "72h");
-    if (*intervalOption) options.interval = DurationOption("--interval", interval, kLongestPause, "5m");
+    if (*waitOption) options.wait = DurationOption("--wait", wait, kLongestWait, DurationText(kLongestWait));
+    if (*intervalOption)
+      options.interval = DurationOption("--interval", interval, kLongestPause, DurationText(kLongestPause));
     for (const std::string& file : options.verifyFiles) CheckReadable(file);
     if (*fromFileOption) options.refIds = ReadRefIdFile(fromFile);
   } catch (const UsageError& e) {
@@ -240,10 +244,10 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
     if (!*pdfOption) return usageError("--pdf-from needs --pdf");
     options.pdfFrom = pdfFrom;
     options.pdf = pdf;
-    return ParsedCommandLine{std::move(options), 0};
+    return ParsedCommandLine{std::move(options), kExitDone};
   }
   options.progress = !noProgress;
-  if (!options.verifyFiles.empty()) return ParsedCommandLine{std::move(options), 0};
+  if (!options.verifyFiles.empty()) return ParsedCommandLine{std::move(options), kExitDone};
   if (options.refIds.empty()) return usageError("no reference number given");
   if (*outOption && options.refIds.size() != 1) return usageError("--out needs exactly one reference number");
   if (*pdfOption && options.refIds.size() != 1) return usageError("--pdf needs exactly one reference number");
@@ -258,7 +262,7 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
   if (*outDirOption) options.outDir = outDir;
   if (*pdfOption) options.pdf = pdf;
   if (*pdfDirOption) options.pdfDir = pdfDir;
-  return ParsedCommandLine{std::move(options), 0};
+  return ParsedCommandLine{std::move(options), kExitDone};
 }
 
 }  // namespace cli

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/core/form_lists.h"
+#include "cli/exit_status.h"
 #include "cli/wait_schedule.h"
 
 namespace cli {
@@ -41,7 +42,7 @@ struct FetchOptions {
 // (0 after --help/--version, 2 after a usage error; the text has been printed).
 struct ParsedCommandLine {
   std::optional<FetchOptions> options;
-  int exitCode = 0;
+  int exitCode = kExitDone;
 };
 
 ParsedCommandLine ParseCommandLine(int argc, char** argv);

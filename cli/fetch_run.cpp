@@ -55,7 +55,7 @@ class Run {
     if (interrupted) return kExitInterrupted;
     const bool allReceived = std::all_of(entries_.begin(), entries_.end(),
                                          [](const Entry& entry) { return Succeeded(entry.last); });
-    return allReceived ? kExitAllReceived : kExitSomeNotReceived;
+    return allReceived ? kExitDone : kExitNotAllDone;
   }
 
  private:
@@ -70,8 +70,7 @@ class Run {
     if (parts_.settle) parts_.settle(entry.last, true);
     entry.last = std::move(result);
     const Clock::time_point now = parts_.clock.Now();
-    const bool askAgain =
-        setup_.wait && (IsStillProcessing(entry.last.status) || entry.last.retry.worthAskingAgain);
+    const bool askAgain = setup_.wait && entry.last.askAgain;
     const std::optional<std::chrono::seconds>& retryAfter = entry.last.retry.retryAfter;
     // The gateway's own word on when to ask again is kept; when it points past the deadline,
     // asking earlier would only be refused again.

@@ -9,16 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "cli/exit_status.h"
 #include "cli/fetch_session.h"
 #include "cli/progress_line.h"
 #include "cli/wait_schedule.h"
 
 namespace cli {
-
-inline constexpr int kExitAllReceived = 0;
-inline constexpr int kExitSomeNotReceived = 1;
-inline constexpr int kExitUsage = 2;
-inline constexpr int kExitInterrupted = 130;  // as a shell reports a program ended by Ctrl-C
 
 // The time a run waits by; the tests' clock moves only when slept on.
 class RunClock {
@@ -59,7 +55,7 @@ struct RunSetup {
   bool clearProgressWhileAsking = false;
 };
 
-// kExitAllReceived, kExitSomeNotReceived, or kExitInterrupted once interrupted: then every
+// kExitDone, kExitNotAllDone, or kExitInterrupted once interrupted: then every
 // reference number not yet reported is reported with its last state (never asked: status "?").
 int RunFetches(const std::vector<std::string>& refIds, const RunSetup& setup, RunParts& parts);
 

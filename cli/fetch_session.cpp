@@ -1,7 +1,7 @@
 #include "cli/fetch_session.h"
 
-#include <cstdio>
-#include <exception>
+#include <iostream>
+#include <span>
 #include <utility>
 #include <variant>
 
@@ -9,10 +9,10 @@
 #include "app/core/rio_command.h"
 #include "app/core/soap_command.h"
 #include "app/upo_document/upo_receipt.h"
+#include "cli/result_report.h"
 #include "cli/signature_report.h"
 #include "foundation/exception.h"
-#include "gateway/soap_https/https_retry_advice.h"
-#include "gateway/typed_transport/typed_retry_advice.h"
+#include "gateway/base/shown_text.h"
 
 namespace cli {
 namespace {
@@ -42,14 +42,16 @@ std::optional<std::string> OtherReferenceNumber(std::string_view fileBytes, cons
 }  // namespace
 
 FetchSession::FetchSession(const FetchOptions& options, std::ostream* verboseLog,
-                           gate::StopRequest stopRequest)
+                           gate::StopRequest stopRequest, ProxyNoticeFn proxyNotice)
     : options_(options),
-      controls_(verboseLog),
-      form_(controls_, SettingsFor(options, std::move(stopRequest))),
+      verboseLog_(verboseLog),
+      proxyNotice_(std::move(proxyNotice)),
+      form_(SettingsFor(options, std::move(stopRequest))),
       upoPlace_(options.out, options.outDir, kUpoFileExtension),
       pdfOutput_(options) {
-  controls_.SetBramkaIndex(options.gatewayIndex);
-  controls_.SetLanguage(options.languageIndex, options.languageText);
+  if (!proxyNotice_) {
+    proxyNotice_ = [](const std::string&, const std::string& notice) { std::cerr << notice << std::endl; };
+  }
   if (options.verify) signatureCheck_.emplace(options.signerCaFile);
 }
 
@@ -60,29 +62,20 @@ FetchResult FetchSession::Fetch(const std::string& refId) {
   // The last UPO was saved, checked and printed when its result was made; letting it go before
   // the next answer is read keeps a batch at the memory of one UPO.
   form_.XMLDocument1().SetXML({});
-  // The generic road judges an ask by the answer its HTTPS client saw; none is this ask's yet.
-  form_.ElHTTPSClient1().ForgetLastAnswer();
-  controls_.SetIdxText(refId);
-  std::exception_ptr failure;
-  try {
-    if (options_.road == Road::Soap) {
-      app::RequestUpoSoap(form_);
-    } else {
-      app::RequestUpoRio(form_);
-    }
-  } catch (...) {
-    failure = std::current_exception();
-    result.error = app::ErrorDisplayText(failure);
-  }
-  const auto now = gate::WallClock::now();
-  // The RIO command catches its call's failure into the log and keeps it aside.
-  result.retry = options_.road == Road::Soap
-                     ? gate::GenericRoadRetryAdvice(failure, form_.ElHTTPSClient1().LastAnswer(), now)
-                     : gate::TypedRoadRetryAdvice(form_.LastCallFailure(), now);
-  result.upoReceived = controls_.UpoReceived();
-  result.status = controls_.StatusText();
-  result.statusOpis = controls_.StatusOpisText();
-  result.memo = controls_.TakeMemoText();
+  const app::UpoRequest request{refId, options_.gatewayIndex, options_.languageIndex, options_.languageText};
+  app::NoProgress noProgress;
+  const app::RequestOutcome outcome = options_.road == Road::Soap
+                                          ? app::RequestUpoSoap(form_, request)
+                                          : app::RequestUpoRio(form_, request, noProgress);
+  ShowLog(refId, outcome);
+  if (outcome.failure && outcome.failure->kind == app::RequestFailure::Kind::kRaised)
+    result.error = outcome.failure->displayText;
+  result.retry = outcome.retry;
+  result.askAgain = outcome.askAgain;
+  result.upoReceived = outcome.upo != nullptr;
+  result.status = outcome.status;
+  result.statusOpis = outcome.statusOpis;
+  result.memo = app::MemoText(outcome);
 
   if (result.upoReceived && upoPlace_.Asked()) {
     const std::string target = upoPlace_.PathFor(refId);
@@ -126,6 +119,17 @@ FetchResult FetchSession::Fetch(const std::string& refId) {
     }
   }
   return result;
+}
+
+void FetchSession::ShowLog(const std::string& refId, const app::RequestOutcome& outcome) const {
+  const std::span<const std::string> log(outcome.log);
+  std::size_t noticeAt = log.size();
+  const bool proxyNotMade =
+      outcome.failure && outcome.failure->kind == app::RequestFailure::Kind::kProxyNotMade;
+  if (proxyNotMade) noticeAt = outcome.failure->logLinesBefore;
+  if (verboseLog_) EchoLogLines(log.first(noticeAt), *verboseLog_);
+  if (proxyNotMade) proxyNotice_(refId, outcome.failure->text);
+  if (verboseLog_) EchoLogLines(log.subspan(noticeAt), *verboseLog_);
 }
 
 void FetchSession::RefuseSavedEarlier(const std::string& target) const {

@@ -9,7 +9,7 @@
 
 #include "cli/fetch_options.h"
 #include "cli/output_place.h"
-#include "cli/pdf_module.h"
+#include "cli/pdf_renderer.h"
 
 namespace cli {
 

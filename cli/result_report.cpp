@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "app/core/request_outcome.h"
 #include "cli/json_text.h"
 #include "cli/pdf_output.h"
 #include "cli/signature_report.h"
@@ -46,6 +47,16 @@ void WriteIndentedLines(std::string_view text, std::ostream& err) {
 }
 
 }  // namespace
+
+void EchoLogLines(std::span<const std::string> lines, std::ostream& out) {
+  const std::string memo = app::MemoLines(lines);
+  for (std::size_t at = 0; at < memo.size();) {
+    const std::size_t end = memo.find('\n', at);
+    out << gate::EscapedControls(std::string_view(memo).substr(at, end - at)) << '\n';
+    at = end + 1;
+  }
+  out << std::flush;
+}
 
 void WriteJsonLine(const FetchResult& result, std::ostream& out) {
   // Member by member into the stream: no copy of the memo, escaped or not, is made first.

@@ -2,11 +2,17 @@
 // How upo-fetch reports each reference number: JSON lines for scripts, or text for people.
 
 #include <iosfwd>
+#include <span>
 #include <string>
 
 #include "cli/fetch_session.h"
 
 namespace cli {
+
+// Each of a command's log `lines` as the memo holds it, on a line of `out` of its own with its
+// control characters escaped: the log quotes the gateway's texts, and on a terminal none may start
+// a line or pass an escape sequence.
+void EchoLogLines(std::span<const std::string> lines, std::ostream& out);
 
 // One JSON object on one line (no line break), written straight to `out`: every key present, but
 // "refIdMatches" (false) only when the UPO's receipt names another reference number than the one

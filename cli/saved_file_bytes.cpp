@@ -16,7 +16,7 @@ namespace {
 constexpr std::size_t kReadBlockSize = 64 * 1024;
 
 [[noreturn]] void RaiseReadError(const std::string& path, int error) {
-  throw base::Exception("cannot read " + path + ": " + std::generic_category().message(error));
+  throw FileReadError(path, std::generic_category().message(error));
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "app/upo_signature/signature_verdict.h"
-#include "cli/verify_module.h"
+#include "cli/signature_checker.h"
 
 namespace cli {
 

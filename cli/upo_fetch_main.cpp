@@ -19,7 +19,7 @@
 #include "cli/result_report.h"
 #include "cli/signature_report.h"
 #include "cli/tool_name.h"
-#include "cli/verify_files.h"
+#include "cli/verify_file_command.h"
 #include "cli/wait_schedule.h"
 #include "gateway/base/shown_text.h"
 #include "gateway/contract/gate_service.h"
@@ -28,19 +28,21 @@ namespace {
 
 int FetchAll(const cli::FetchOptions& options) {
   gate::RegisterGateService();
-  cli::CreateFailureNotice createFailureNotice(std::cerr);
   std::optional<cli::FetchSession> session;
   std::optional<cli::FetchArchiving> archiving;
   try {
-    session.emplace(options, options.verbose ? &std::cerr : nullptr, &cli::Interrupted);
+    session.emplace(options, options.verbose ? &std::cerr : nullptr, &cli::Interrupted,
+                    [](const std::string& refId, const std::string& notice) {
+                      std::cerr << cli::CreateFailureLine(refId, notice) << '\n' << std::flush;
+                    });
     const archive::ArchiveName archiveName = cli::FetchArchiveName(options, archive::ProcessEnvironment());
     if (archiveName.kind != archive::ArchiveKind::Off) archiving.emplace(archiveName, options, std::cerr);
   } catch (const archive::ArchiveError& error) {
     std::cerr << cli::kToolName << ": " << gate::EscapedControls(error.what()) << '\n';
-    return error.Kind() == archive::FaultKind::BadName ? cli::kExitUsage : cli::kExitSomeNotReceived;
+    return error.Kind() == archive::FaultKind::BadName ? cli::kExitUsage : cli::kExitNotAllDone;
   } catch (const std::exception& error) {  // a trust file or an archive that cannot be used, for one
     std::cerr << cli::kToolName << ": " << gate::EscapedControls(error.what()) << '\n';
-    return cli::kExitSomeNotReceived;
+    return cli::kExitNotAllDone;
   }
   // One UPO and nowhere to save it: its bytes are the data, so `upo-fetch REF > upo.xml` works.
   const bool upoToStdout = !options.json && options.refIds.size() == 1 && !options.out && !options.outDir &&
@@ -55,7 +57,6 @@ int FetchAll(const cli::FetchOptions& options) {
   cli::RunParts parts{
       .fetch =
           [&](const std::string& refId) {
-            createFailureNotice.SetRefId(refId);
             cli::FetchResult result = session->Fetch(refId);
             if (archiving)
               archiving->Submit(result,
@@ -96,8 +97,8 @@ int FetchAll(const cli::FetchOptions& options) {
       cli::RunSetup{.road = options.road, .wait = options.wait, .clearProgressWhileAsking = options.verbose},
       parts);
   // An ask whose recording failed counts though a later ask of the same number was recorded.
-  if (archiving && archiving->AnyFailed() && exitCode == cli::kExitAllReceived)
-    return cli::kExitSomeNotReceived;
+  if (archiving && archiving->AnyFailed() && exitCode == cli::kExitDone)
+    return cli::kExitNotAllDone;
   return exitCode;
 }
 
@@ -120,7 +121,7 @@ int main(int argc, char** argv) {
   // Whatever did not reach standard output (a full disk, a closed pipe) is data lost.
   if (!std::cout.flush()) {
     std::cerr << cli::kToolName << ": cannot write to standard output\n";
-    return cli::kExitSomeNotReceived;
+    return cli::kExitNotAllDone;
   }
   return exitCode;
 }

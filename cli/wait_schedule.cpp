@@ -1,22 +1,16 @@
 #include "cli/wait_schedule.h"
 
 #include <algorithm>
-#include <array>
 #include <random>
 
 namespace cli {
 namespace {
 
-constexpr std::array<std::string_view, 4> kStillProcessing = {"102", "301", "302", "303"};
 // Pauses vary by up to a tenth either way, so that runs started together do not ask in step.
 constexpr double kSpreadFraction = 0.1;
 constexpr int kGrowth = 2;
 
 }  // namespace
-
-bool IsStillProcessing(std::string_view status) {
-  return std::find(kStillProcessing.begin(), kStillProcessing.end(), status) != kStillProcessing.end();
-}
 
 WaitSchedule::WaitSchedule(std::chrono::milliseconds firstPause, std::function<double()> unitRandom)
     : firstPause_(firstPause), unitRandom_(std::move(unitRandom)) {}

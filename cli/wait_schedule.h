@@ -3,7 +3,6 @@
 
 #include <chrono>
 #include <functional>
-#include <string_view>
 
 namespace cli {
 
@@ -12,11 +11,6 @@ using namespace std::chrono_literals;
 inline constexpr std::chrono::milliseconds kDefaultInterval = 10s;
 inline constexpr std::chrono::milliseconds kLongestPause = 5min;
 inline constexpr std::chrono::milliseconds kLongestWait = 72h;
-
-// 102 (the gateway's "send the UPO request again"), 301 "Dokument w trakcie przetwarzania", 302
-// "Dokument wstępnie przetworzony" and 303 "Dokument w trakcie weryfikacji podpisu": the answer is
-// not final yet. Every other status is.
-bool IsStillProcessing(std::string_view status);
 
 class WaitSchedule {
  public:

@@ -30,7 +30,7 @@
 #include "cli/archive_module.h"
 #include "cli/fetch_archiving.h"
 #include "cli/signature_report.h"
-#include "cli/verify_module.h"
+#include "cli/signature_checker.h"
 
 namespace app {
 namespace {

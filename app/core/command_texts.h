@@ -3,9 +3,9 @@
 
 #include <string_view>
 
-namespace app::rio {
+#include "gateway/base/http_status.h"
 
-inline constexpr int kStatusUpoReady = 200;
+namespace app::rio {
 
 inline constexpr std::string_view kLogCreateRequest = "#1 - \"requestUPO.Create\"";
 inline constexpr std::string_view kLogCreateRequestFailed = "Błąd #1 - \"requestUPO.Create\"";
@@ -23,7 +23,8 @@ inline constexpr std::string_view kLogNoUpo = "Brak informacji dodatkowytch";
 
 namespace app::soap {
 
-inline constexpr int kHttpOk = 200;
+// The one HTTP status the hand-built request counts as answered; a redirect or another success is not.
+inline constexpr int kHttpOk = gate::http_status::kOk;
 inline constexpr std::string_view kHttpStatusLine = "SOAPClient.HTTPStatusCode=%d";
 
 // The hand-built request and the names its answer is read by, exactly as the gateway writes them.

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "app/core/request_outcome.h"
+
 namespace app {
 
 class UpoForm;
+struct UpoRequest;
 
 // "requestUPO / Soap": asks the selected gateway for the UPO with a hand-built request over the
-// window's HTTPS client. Catches nothing: every failure goes to the application's error display.
-void RequestUpoSoap(UpoForm& form);
+// window's HTTPS client. Catches nothing of its own: every failure is the outcome's kRaised, for
+// the application's error display.
+RequestOutcome RequestUpoSoap(UpoForm& form, const UpoRequest& request);
 
 }  // namespace app

@@ -6,13 +6,8 @@
 
 namespace app {
 
-namespace {
-constexpr std::string_view kUnknownStatus = "?";
-}  // namespace
-
-UpoForm::UpoForm(FormControls& controls, FormSettings settings)
-    : controls_(controls),
-      settings_(std::move(settings)),
+UpoForm::UpoForm(FormSettings settings)
+    : settings_(std::move(settings)),
       elWinCertStorage1_(std::make_unique<gate::TElWinCertStorage>(settings_.trustFile)),
       elHTTPSClient1_(settings_.httpsLimits) {
   elHTTPSClient1_.SetCertStorage(elWinCertStorage1_.get());
@@ -30,20 +25,8 @@ void UpoForm::ElHTTPSClient1CertificateValidate(gate::TElHTTPSClient& sender, X5
   validate = gate::IsServerCertificateAcceptable(sender, certificate);
 }
 
-void UpoForm::SetUpoState(bool upoReceived) {
-  controls_.SetRequestButtonsEnabled(!upoReceived);
-  controls_.SetSaveUpoEnabled(upoReceived);
-  if (upoReceived) {
-    controls_.SetMemoDocumentText(xmlDocument1_.XML());
-  } else {
-    controls_.SetStatusText(std::string(kUnknownStatus));
-    controls_.SetStatusOpisText(std::string(kUnknownStatus));
-    controls_.SetMemoText({});
-  }
-}
-
-std::string UpoForm::GetGateURL() const {
-  switch (controls_.BramkaIndex()) {
+std::string UpoForm::GetGateURL(int gateway) const {
+  switch (gateway) {
     case kProductionGateway:
       return settings_.productionUrl;
     case kTestGateway:
@@ -52,8 +35,6 @@ std::string UpoForm::GetGateURL() const {
       return {};
   }
 }
-
-void UpoForm::LogLine(std::string_view text) { controls_.AppendMemoLine(std::string(text)); }
 
 gate::SoapTransportFactory UpoForm::TypedTransportFactory() const {
   if (settings_.typedTransport) return settings_.typedTransport;

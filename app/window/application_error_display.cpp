@@ -13,7 +13,14 @@ ApplicationErrorDisplay::ApplicationErrorDisplay(ErrorBoxFn showBox)
 
 void ApplicationErrorDisplay::Display(std::exception_ptr error) const noexcept {
   try {
-    const std::optional<std::string> text = ErrorDisplayText(std::move(error));
+    Show(ErrorDisplayText(std::move(error)));
+  } catch (...) {
+    // As below: nowhere else to report it.
+  }
+}
+
+void ApplicationErrorDisplay::Show(const std::optional<std::string>& text) const noexcept {
+  try {
     if (text) showBox_(ThisApplicationTitle(), *text);
   } catch (...) {
     // Failing to show an error (out of memory, most likely) leaves nowhere else to report it;

@@ -4,6 +4,7 @@
 
 #include <exception>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace app {
@@ -29,6 +30,8 @@ class ApplicationErrorDisplay {
   // Shows the error's text in the box titled with the application title; the silent abort shows
   // nothing.
   void Display(std::exception_ptr error) const noexcept;
+  // Shows a text the error display made earlier (app::ErrorDisplayText); none shows nothing.
+  void Show(const std::optional<std::string>& text) const noexcept;
 
  private:
   ErrorBoxFn showBox_;

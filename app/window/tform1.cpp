@@ -18,6 +18,7 @@
 #include "app/core/rio_command.h"
 #include "app/core/soap_command.h"
 #include "app/upo_pdf/upo_pdf.h"
+#include "app/window/message_boxes.h"
 #include "gateway/base/text_format.h"
 
 namespace app {
@@ -50,10 +51,28 @@ QString Q(std::string_view utf8) {
 
 }  // namespace
 
+// Shows the moments of a typed-road request as they come: each log line at once, and a proxy that
+// cannot be made in its own box over the lines so far.
+class TForm1::ShownProgress final : public RequestProgress {
+ public:
+  explicit ShownProgress(TForm1& window) : window_(window) {}
+  void Logged(const std::string& line) override {
+    window_.AppendMemoLine(line);
+    ++linesShown_;
+  }
+  void ProxyNotMade(const std::string& notice) override { window_.showMessage_(notice); }
+  std::size_t LinesShown() const { return linesShown_; }
+
+ private:
+  TForm1& window_;
+  std::size_t linesShown_ = 0;
+};
+
 TForm1::TForm1(FormSettings settings, WindowSeams seams)
-    : form_(*this, std::move(settings)),
+    : form_(std::move(settings)),
       errorDisplay_(std::move(seams.showErrorBox)),
       chooseSavePath_(seams.chooseSavePath ? std::move(seams.chooseSavePath) : SaveDialogFn(RunSaveDialog)),
+      showMessage_(seams.showMessage ? std::move(seams.showMessage) : MessageBoxFn(ShowMessage)),
       saveDialogFileName_(kFirstProposedFileName) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(Q(kCaption));
@@ -191,13 +210,42 @@ void TForm1::CentreOnDesktop() {
   move(CentredTopLeft(desktop, frameGeometry().size()));
 }
 
-// ---- FormControls -----------------------------------------------------------------------------
+// ---- the controls' state ----------------------------------------------------------------------
 
-std::string TForm1::IdxText() const { return idx.text().toStdString(); }
-int TForm1::BramkaIndex() const { return bramka.currentIndex(); }
-int TForm1::LanguageIndex() const { return language.currentIndex(); }
-std::string TForm1::LanguageText() const { return language.currentText().toStdString(); }
-std::string TForm1::StatusOpisText() const { return ed_StatusOpis.text().toStdString(); }
+UpoRequest TForm1::CurrentRequest() const {
+  return UpoRequest{idx.text().toStdString(), bramka.currentIndex(), language.currentIndex(),
+                    language.currentText().toStdString()};
+}
+
+void TForm1::SetUpoState(bool upoReceived) {
+  SetRequestButtonsEnabled(!upoReceived);
+  SetSaveUpoEnabled(upoReceived);
+  if (upoReceived) {
+    SetMemoText(form_.XMLDocument1().XML());
+  } else {
+    SetStatusText(std::string(kUnknownStatus));
+    SetStatusOpisText(std::string(kUnknownStatus));
+    SetMemoText({});
+  }
+}
+
+void TForm1::ShowOutcome(const RequestOutcome& outcome, std::size_t linesShown) {
+  if (outcome.answered) {
+    SetStatusText(outcome.status);
+    SetStatusOpisText(outcome.statusOpis);
+  }
+  if (outcome.upo) {
+    SetUpoState(true);
+  } else {
+    for (std::size_t i = linesShown; i < outcome.log.size(); ++i) {
+      if (i == 0 && outcome.logReplacesMemo) {
+        SetMemoText(outcome.log[i]);
+      } else {
+        AppendMemoLine(outcome.log[i]);
+      }
+    }
+  }
+}
 
 void TForm1::SetRequestButtonsEnabled(bool enabled) {
   Button_Soap.setEnabled(enabled);
@@ -250,9 +298,24 @@ void TForm1::RestoreDefaultCursor() {
 
 // ---- handlers ---------------------------------------------------------------------------------
 
-void TForm1::Button_RioClick() { RequestUpoRio(form_); }
+void TForm1::Button_RioClick() {
+  SetUpoState(false);
+  // Paints the reset and lets a click that was already waiting run to its end first.
+  ProcessPendingEvents();
+  ShownProgress progress(*this);
+  const RequestOutcome outcome = RequestUpoRio(form_, CurrentRequest(), progress);
+  ShowOutcome(outcome, progress.LinesShown());
+  if (outcome.answered) RestoreDefaultCursor();
+  if (outcome.failure && outcome.failure->kind == RequestFailure::Kind::kRaised)
+    errorDisplay_.Show(outcome.failure->displayText);
+}
 
-void TForm1::Button_SoapClick() { RequestUpoSoap(form_); }
+void TForm1::Button_SoapClick() {
+  SetUpoState(false);
+  const RequestOutcome outcome = RequestUpoSoap(form_, CurrentRequest());
+  ShowOutcome(outcome, 0);
+  if (outcome.failure) errorDisplay_.Show(outcome.failure->displayText);
+}
 
 void TForm1::Button_upoClick() {
   const std::optional<SaveChoice> choice = chooseSavePath_(this, saveDialogFileName_);
@@ -267,6 +330,6 @@ void TForm1::Button_upoClick() {
   form_.XMLDocument1().SaveToFile(choice->path);
 }
 
-void TForm1::Button_againClick() { form_.SetUpoState(false); }
+void TForm1::Button_againClick() { SetUpoState(false); }
 
 }  // namespace app

@@ -9,10 +9,12 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "app/core/form_controls.h"
+#include "app/core/request_outcome.h"
 #include "app/core/upo_form.h"
 #include "app/window/anchored_geometry.h"
 #include "app/window/application_error_display.h"
@@ -23,13 +25,17 @@ class QShowEvent;
 
 namespace app {
 
+// A plain message box's text.
+using MessageBoxFn = std::function<void(const std::string& text)>;
+
 // What the window uses to talk to the user outside itself; empty members mean the real dialogs.
 struct WindowSeams {
   SaveDialogFn chooseSavePath;
   ErrorBoxFn showErrorBox;
+  MessageBoxFn showMessage;
 };
 
-class TForm1 : public QWidget, public FormControls {
+class TForm1 : public QWidget {
   Q_OBJECT
 
  public:
@@ -39,31 +45,41 @@ class TForm1 : public QWidget, public FormControls {
 
   UpoForm& Form() { return form_; }
 
-  // FormControls
-  std::string IdxText() const override;
-  int BramkaIndex() const override;
-  int LanguageIndex() const override;
-  std::string LanguageText() const override;
-  std::string StatusOpisText() const override;
-  void SetRequestButtonsEnabled(bool enabled) override;
-  void SetSaveUpoEnabled(bool enabled) override;
-  void SetStatusText(const std::string& text) override;
-  void SetStatusOpisText(const std::string& text) override;
-  void SetMemoText(const std::string& text) override;
-  void AppendMemoLine(const std::string& line) override;
-  void ProcessPendingEvents() override;
-  void RestoreDefaultCursor() override;
+  // The fields of the request as the controls hold them.
+  UpoRequest CurrentRequest() const;
+  // false: the ready state (request buttons on, "Save UPO" off, status "?", memo empty);
+  // true: the UPO-received state, the memo showing the UPO document's XML text.
+  void SetUpoState(bool upoReceived);
+  // What a command produced, into the controls; `linesShown` of its log are in the memo already.
+  void ShowOutcome(const RequestOutcome& outcome, std::size_t linesShown);
+
+  void SetRequestButtonsEnabled(bool enabled);
+  void SetSaveUpoEnabled(bool enabled);
+  void SetStatusText(const std::string& text);
+  void SetStatusOpisText(const std::string& text);
+  // `Memo1`: the whole text, or one more line at the end. Line breaks inside either text
+  // (CR LF, CR or LF) start new lines; a final line break adds no empty line.
+  void SetMemoText(const std::string& text);
+  void AppendMemoLine(const std::string& line);
+  // Lets waiting window events run once.
+  void ProcessPendingEvents();
+  // Puts the application's mouse cursor back to the arrow.
+  void RestoreDefaultCursor();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
 
  private:
+  class ShownProgress;
+
   struct Placement {
     QWidget* widget;
     QRect designed;
     Anchors anchors;
   };
+
+  class ShownProgress;
 
   void SetUpControls();
   void PlaceLabel(QLabel& label, QWidget& field, const char* text);
@@ -98,6 +114,7 @@ class TForm1 : public QWidget, public FormControls {
   UpoForm form_;
   ApplicationErrorDisplay errorDisplay_;
   SaveDialogFn chooseSavePath_;
+  MessageBoxFn showMessage_;
   // `SaveDialog1`'s proposed file name: "UPO.XML", then the path last chosen in this run for the
   // UPO's XML.
   std::string saveDialogFileName_;

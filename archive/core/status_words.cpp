@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <array>
 
+#include "gateway/contract/gate_status.h"
+
 namespace archive {
 namespace {
 
 constexpr std::array<std::string_view, 3> kWords = {"received", "pending", "failed"};
-// 102: the document is waiting to be processed; 301-303: it is being processed or its signature
-// verified.
-constexpr std::array<std::string_view, 4> kNotFinalYet = {"102", "301", "302", "303"};
 
 }  // namespace
 
@@ -23,7 +22,7 @@ std::optional<FilingStatus> StatusFromWord(std::string_view word) {
 
 FilingStatus StatusAfterAsk(bool upoHeld, std::string_view gatewayStatus, bool worthAskingAgain) {
   if (upoHeld) return FilingStatus::Received;
-  if (worthAskingAgain || std::ranges::find(kNotFinalYet, gatewayStatus) != kNotFinalYet.end()) {
+  if (worthAskingAgain || gate::gate_status::IsStillProcessing(gatewayStatus)) {
     return FilingStatus::Pending;
   }
   return FilingStatus::Failed;

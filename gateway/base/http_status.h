@@ -7,6 +7,7 @@ inline constexpr int kFirstInformational = 100;
 inline constexpr int kSwitchingProtocols = 101;
 
 inline constexpr int kFirstSuccess = 200;
+inline constexpr int kOk = 200;
 inline constexpr int kNoContent = 204;
 inline constexpr int kResetContent = 205;
 inline constexpr int kLastSuccess = 299;

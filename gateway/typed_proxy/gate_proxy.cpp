@@ -1,8 +1,5 @@
 #include "gateway/typed_proxy/gate_proxy.h"
 
-#include <iostream>
-#include <mutex>
-
 #include "gateway/base/errors.h"
 #include "gateway/contract/gate_service_registration.h"
 #include "gateway/typed_proxy/gate_service_proxy.h"
@@ -10,37 +7,8 @@
 #include "gateway/typed_proxy/proxy_messages.h"
 
 namespace gate {
-namespace {
 
-struct NotifierSlot {
-  std::mutex mutex;
-  GateProxyCreateFailureNotifier notifier;
-};
-
-NotifierSlot& Slot() {
-  static NotifierSlot slot;
-  return slot;
-}
-
-void NotifyCreateFailure(const std::string& text) {
-  GateProxyCreateFailureNotifier notifier;
-  {
-    std::lock_guard lock(Slot().mutex);
-    notifier = Slot().notifier;
-  }
-  if (notifier) {
-    notifier(text);
-  } else {
-    std::cerr << text << std::endl;
-  }
-}
-
-}  // namespace
-
-void SetGateProxyCreateFailureNotifier(GateProxyCreateFailureNotifier notifier) {
-  std::lock_guard lock(Slot().mutex);
-  Slot().notifier = std::move(notifier);
-}
+std::string EProxyNotMade::Notice() const { return std::string(proxy_messages::kCreateFailed) + Message(); }
 
 std::unique_ptr<GateServicePortType> CreateGateProxy(const std::string& url,
                                                      const SoapTransportFactory& makeTransport) {
@@ -49,8 +17,7 @@ std::unique_ptr<GateServicePortType> CreateGateProxy(const std::string& url,
   try {
     rio = std::make_unique<THTTPRIO>(makeTransport ? makeTransport() : nullptr);
   } catch (const Exception& error) {
-    NotifyCreateFailure(std::string(proxy_messages::kCreateFailed) + error.Message());
-    return nullptr;
+    throw EProxyNotMade(error.Message());
   }
   auto proxy = std::make_unique<GateServiceProxy>(std::move(rio), InvRegistry(), RemClassRegistry());
   proxy->RIO().SetURL(url);

@@ -38,3 +38,23 @@ INSTANTIATE_TEST_SUITE_P(Texts, DurationTest,
 
 }  // namespace
 }  // namespace cli
+
+namespace {
+
+struct DurationWords {
+  std::chrono::milliseconds duration;
+  const char* text;
+};
+
+// The help text names the limits in the words the options take.
+TEST(DurationText, LargestWholeUnitAndReadBackTheSame) {
+  using namespace std::chrono_literals;
+  for (const DurationWords& row :
+       {DurationWords{72h, "72h"}, DurationWords{5min, "5m"}, DurationWords{10s, "10s"},
+        DurationWords{90s, "90s"}, DurationWords{500ms, "0.5s"}, DurationWords{1250ms, "1.25s"}}) {
+    EXPECT_EQ(cli::DurationText(row.duration), row.text);
+    EXPECT_EQ(cli::ParseDuration(row.text), row.duration) << row.text;
+  }
+}
+
+}  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/fetch_run.h"
+#include "gateway/contract/gate_status.h"
 
 namespace cli {
 namespace {
@@ -85,6 +86,8 @@ TEST_P(FetchRunTest, AsksAndReportsInTurn) {
             result.retry.worthAskingAgain = answer.transient;
             result.retry.retryAfter = answer.retryAfter;
             result.retry.stopped = answer.stopped;
+            // As the commands judge an answer: the gateway still processing, or a failure on the way.
+            result.askAgain = answer.transient || gate::gate_status::IsStillProcessing(answer.status);
             return result;
           },
       .report =
@@ -113,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
                 1s,
                 0,
                 {"ask A at 0", "ask A at 1000", "ask A at 3000", "ask A at 7000", "report A 200 at 7000"},
-                kExitAllReceived},
+                kExitDone},
         RunCase{"PausesDoubleUpToFiveMinutes",
                 {"A"},
                 {{"A", {Status("301"), Status("301"), Status("301"), Status("301"), kReceived}}},
@@ -122,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
                 0,
                 {"ask A at 0", "ask A at 100000", "ask A at 300000", "ask A at 600000", "ask A at 900000",
                  "report A 200 at 900000"},
-                kExitAllReceived},
+                kExitDone},
         RunCase{"DeadlinePassesWithTheLastAskAtIt",
                 {"A"},
                 {{"A", {Status("301")}}},
@@ -130,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
                 2s,
                 0,
                 {"ask A at 0", "ask A at 2000", "ask A at 6000", "ask A at 10000", "report A 301 at 10000"},
-                kExitSomeNotReceived},
+                kExitNotAllDone},
         RunCase{"BatchReportsInInputOrderOnceEveryOneBeforeIsFinal",
                 {"A", "B", "C", "D"},
                 {{"A", {Status("301"), kReceived}},
@@ -143,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {"ask A at 0", "ask B at 0", "ask C at 0", "ask D at 0", "ask A at 1000",
                  "report A 200 at 1000", "report B 200 at 1000", "report C 300 at 1000", "ask D at 1000",
                  "ask D at 3000", "report D 200 at 3000"},
-                kExitSomeNotReceived},
+                kExitNotAllDone},
         RunCase{"ConnectionLostIsAskedAgain",
                 {"A"},
                 {{"A", {kConnectionLost, kConnectionLost, kReceived}}},
@@ -151,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
                 1s,
                 0,
                 {"ask A at 0", "ask A at 1000", "ask A at 3000", "report A 200 at 3000"},
-                kExitAllReceived},
+                kExitDone},
         RunCase{"GatewayStatus102IsStillProcessing",
                 {"A"},
                 {{"A", {Status("102"), Status("102"), kReceived}}},
@@ -159,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
                 1s,
                 0,
                 {"ask A at 0", "ask A at 1000", "ask A at 3000", "report A 200 at 3000"},
-                kExitAllReceived},
+                kExitDone},
         RunCase{"RetryAfterLongerThanThePauseIsWaitedOut",
                 {"A"},
                 {{"A", {BusyFor(5s), kReceived}}},
@@ -167,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
                 1s,
                 0,
                 {"ask A at 0", "ask A at 5000", "report A 200 at 5000"},
-                kExitAllReceived},
+                kExitDone},
         RunCase{"RetryAfterShorterThanThePauseLeavesThePause",
                 {"A"},
                 {{"A", {BusyFor(1s), BusyFor(1s), kReceived}}},
@@ -175,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
                 2s,
                 0,
                 {"ask A at 0", "ask A at 2000", "ask A at 6000", "report A 200 at 6000"},
-                kExitAllReceived},
+                kExitDone},
         RunCase{"RetryAfterReachingTheDeadlineGetsTheLastAskAtIt",
                 {"A"},
                 {{"A", {kConnectionLost, BusyFor(9s), kReceived}}},
@@ -183,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
                 1s,
                 0,
                 {"ask A at 0", "ask A at 1000", "ask A at 10000", "report A 200 at 10000"},
-                kExitAllReceived},
+                kExitDone},
         RunCase{"RetryAfterPastTheDeadlineEndsTheAsksAtOnce",
                 {"A", "B"},
                 {{"A", {kConnectionLost, BusyFor(10s)}}, {"B", {Status("301"), kReceived}}},
@@ -192,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
                 0,
                 {"ask A at 0", "ask B at 0", "ask A at 1000", "report A ? at 1000", "ask B at 1000",
                  "report B 200 at 1000"},
-                kExitSomeNotReceived},
+                kExitNotAllDone},
         RunCase{"OtherErrorIsFinal",
                 {"A"},
                 {{"A", {kOtherError, kReceived}}},
@@ -200,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
                 1s,
                 0,
                 {"ask A at 0", "report A ? at 0"},
-                kExitSomeNotReceived},
+                kExitNotAllDone},
         RunCase{"WithoutWaitOneAskEach",
                 {"A", "B"},
                 {{"A", {Status("301"), kReceived}}, {"B", {kConnectionLost, kReceived}}},
@@ -208,7 +211,7 @@ INSTANTIATE_TEST_SUITE_P(
                 1s,
                 0,
                 {"ask A at 0", "report A 301 at 0", "ask B at 0", "report B ? at 0"},
-                kExitSomeNotReceived},
+                kExitNotAllDone},
         RunCase{"InterruptReportsEveryOneWithItsLastState",
                 {"A", "B", "C"},
                 {{"A", {Status("301")}}, {"B", {kReceived}}, {"C", {kReceived}}},
@@ -268,7 +271,7 @@ TEST(FetchRunRecording, AResultIsReportedOnlyOnceItsRecordingIsDone) {
   EXPECT_EQ(events, (std::vector<std::string>{"ask A", "recorded A", "report A", "ask B", "ask C", "ask B",
                                               "waited for B", "waited for B", "report B", "waited for C",
                                               "report C"}));
-  EXPECT_EQ(exitCode, kExitAllReceived);
+  EXPECT_EQ(exitCode, kExitDone);
 }
 
 }  // namespace

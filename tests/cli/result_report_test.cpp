@@ -77,6 +77,15 @@ INSTANTIATE_TEST_SUITE_P(
             "  <a>\\x1b]0;x\\x07</b>\n"}),
     [](const auto& param) { return std::string(param.param.name); });
 
+// The log keeps what the commands wrote; the echo writes out what would move the cursor or start a
+// new line, so that a gateway's text cannot forge a line or drive the terminal.
+TEST(EchoLogLines, WritesControlCharactersOutOneMemoLineALine) {
+  std::ostringstream log;
+  const std::vector<std::string> lines = {"#1 - opis\t\x1b[2Jbramki\xC2\x9B", "#2 - dwie\r\nlinie", ""};
+  cli::EchoLogLines(lines, log);
+  EXPECT_EQ(log.str(), "#1 - opis\\t\\x1b[2Jbramki\\u009b\n#2 - dwie\nlinie\n\n");
+}
+
 TEST(ReportSaveError, OneLineOnlyWhenSavingFailed) {
   std::ostringstream err;
   cli::ReportSaveError(Received("out/REF-1.xml"), err);

@@ -9,14 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "app/core/error_display.h"
-#include "app/core/headless_controls.h"
-#include "app/core/rio_command.h"
-#include "app/core/soap_command.h"
-#include "app/core/upo_form.h"
 #include "gateway/contract/gate_service.h"
 #include "tests/support/gateway_answers.h"
 #include "tests/support/local_gateway_settings.h"
+#include "tests/support/pressed_form.h"
 #include "tests/support/test_gateway.h"
 
 namespace {
@@ -36,14 +32,14 @@ void PrintTo(const BadRefId& c, std::ostream* os) { *os << c.name; }
 
 struct Road {
   const char* name;
-  void (*press)(app::UpoForm&);
+  testgw::PressFn press;
   const char* field;  // how the road names the value it refuses
 };
 
 void PrintTo(const Road& road, std::ostream* os) { *os << road.name; }
 
-const Road kRio{"Rio", app::RequestUpoRio, "refId"};
-const Road kSoap{"Soap", app::RequestUpoSoap, "RefId"};
+const Road kRio{"Rio", testgw::PressRio, "refId"};
+const Road kSoap{"Soap", testgw::PressSoap, "RefId"};
 
 std::string ExpectedMessage(const Road& road, const BadRefId& c) {
   const std::string position = std::to_string(c.position);
@@ -58,20 +54,17 @@ class RoadFixture {
 
   // What the press showed: RIO's last two log lines, or the text of Soap's error box.
   std::vector<std::string> Press(const Road& road, const std::string& refId) {
-    controls.SetIdxText(refId);
-    try {
-      road.press(form);
-    } catch (...) {
-      return {app::ErrorDisplayText(std::current_exception()).value_or("")};
-    }
-    std::vector<std::string> lines = controls.MemoLines();
+    pressed.request.refId = refId;
+    pressed.Press(road.press);
+    if (pressed.last.failure && pressed.last.failure->kind == app::RequestFailure::Kind::kRaised)
+      return {pressed.ErrorBox().value_or("")};
+    std::vector<std::string> lines = pressed.MemoLines();
     if (lines.size() > 2) lines.erase(lines.begin(), lines.end() - 2);
     return lines;
   }
 
   testgw::TestGateway gateway;
-  app::HeadlessControls controls;
-  app::UpoForm form{controls, testgw::LocalGatewaySettings(gateway.Url())};
+  testgw::PressedForm pressed{testgw::LocalGatewaySettings(gateway.Url())};
 };
 
 class RefusedReferenceNumber : public RoadFixture,
@@ -81,15 +74,15 @@ TEST_P(RefusedReferenceNumber, NothingIsSentAndThePositionIsNamed) {
   const auto& [road, c] = GetParam();
   const std::vector<std::string> shown = Press(road, c.refId);
   const std::string message = ExpectedMessage(road, c);
-  if (road.press == app::RequestUpoRio) {
+  if (road.press == testgw::PressRio) {
     EXPECT_EQ(shown, (std::vector<std::string>{"Obiekt zwrócił komunikat błędu:", message}));
   } else {
     // The error display adds its full stop after the position, not after a closing parenthesis.
     EXPECT_EQ(shown, std::vector<std::string>{c.fault == Fault::Character ? message + "." : message});
   }
-  EXPECT_FALSE(controls.UpoReceived());
-  EXPECT_TRUE(controls.RequestButtonsEnabled());
-  EXPECT_EQ(controls.StatusText(), "?");
+  EXPECT_FALSE(pressed.UpoReceived());
+  EXPECT_TRUE(pressed.RequestButtonsEnabled());
+  EXPECT_EQ(pressed.StatusText(), "?");
   EXPECT_TRUE(gateway.Requests().empty());
   EXPECT_EQ(gateway.Connections(), 0);
 }
@@ -143,7 +136,7 @@ TEST_P(AcceptedReferenceNumber, GoesOut) {
   Press(road, c.refId);
   const std::vector<testgw::RecordedRequest> requests = gateway.Requests();
   ASSERT_EQ(requests.size(), 1u);
-  const std::string& element = road.press == app::RequestUpoRio ? c.rioElement : c.soapElement;
+  const std::string& element = road.press == testgw::PressRio ? c.rioElement : c.soapElement;
   EXPECT_NE(requests[0].bytes.find(element), std::string::npos) << requests[0].bytes;
 }
 

@@ -1,5 +1,5 @@
-// The "requestUPO / RIO" command end to end: headless controls, the typed proxy, its transport,
-// and the local TLS gateway.
+// The "requestUPO / RIO" command end to end: its outcome, the typed proxy, its transport, and the
+// local TLS gateway.
 
 #include "app/core/rio_command.h"
 
@@ -7,12 +7,12 @@
 
 #include <ostream>
 
-#include "app/core/headless_controls.h"
 #include "app/core/upo_form.h"
 #include "gateway/contract/gate_service.h"
 #include "gateway/typed_proxy/gate_proxy.h"
 #include "tests/support/gateway_answers.h"
 #include "tests/support/local_gateway_settings.h"
+#include "tests/support/pressed_form.h"
 #include "tests/support/test_gateway.h"
 
 namespace {
@@ -52,17 +52,16 @@ class RioCommandTest : public testing::Test {
  protected:
   void SetUp() override {
     gate::RegisterGateService();
-    controls.SetIdxText("REF-1");
+    pressed.request.refId = "REF-1";
   }
 
   void Press(testgw::Reaction reaction) {
     gateway.Enqueue(std::move(reaction));
-    app::RequestUpoRio(form);
+    pressed.Press(testgw::PressRio);
   }
 
   testgw::TestGateway gateway;
-  app::HeadlessControls controls;
-  app::UpoForm form{controls, testgw::LocalGatewaySettings(gateway.Url())};
+  testgw::PressedForm pressed{testgw::LocalGatewaySettings(gateway.Url())};
 };
 
 struct Carrier {
@@ -76,11 +75,11 @@ class RioUpoCarrier : public RioCommandTest, public testing::WithParamInterface<
 TEST_P(RioUpoCarrier, StatusTwoHundredLoadsTheUpoAndShowsItsText) {
   const std::string upo = testgw::SampleUpo();
   Press(Reaction::Reply(testgw::RequestUpoHttpAnswer(upo, 200, "Dokument przyjęty", GetParam().carrier)));
-  EXPECT_TRUE(controls.UpoReceived());
-  EXPECT_EQ(controls.StatusText(), "200");
-  EXPECT_EQ(controls.StatusOpisText(), "Dokument przyjęty");
-  EXPECT_EQ(controls.MemoText().rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", 0), 0u);
-  EXPECT_NE(controls.MemoText().find("Potwierdzenie"), std::string::npos);
+  EXPECT_TRUE(pressed.UpoReceived());
+  EXPECT_EQ(pressed.StatusText(), "200");
+  EXPECT_EQ(pressed.StatusOpisText(), "Dokument przyjęty");
+  EXPECT_EQ(pressed.MemoText().rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", 0), 0u);
+  EXPECT_NE(pressed.MemoText().find("Potwierdzenie"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Carriers, RioUpoCarrier,
@@ -98,8 +97,8 @@ void PrintTo(const LanguageCase& entry, std::ostream* out) { *out << entry.name;
 class RioLanguage : public RioCommandTest, public testing::WithParamInterface<LanguageCase> {};
 
 TEST_P(RioLanguage, RequestCarriesTheReferenceNumberAndTheLanguageByPosition) {
-  controls.SetLanguage(GetParam().position, "");
-  controls.SetIdxText("A&B<ż>");
+  pressed.request.language = GetParam().position;
+  pressed.request.refId = "A&B<ż>";
   Press(Reaction::Reply(XmlAnswer(200, Envelope("<ns:requestUPOResponse><ns:status>300</ns:status>"
                                                 "</ns:requestUPOResponse>"))));
   const std::string request = gateway.Requests().back().bytes;
@@ -131,15 +130,15 @@ class RioOutcomes : public RioCommandTest, public testing::WithParamInterface<Ou
 
 TEST_P(RioOutcomes, EachAnswerLeavesTheWindowReadyWithItsLog) {
   Press(GetParam().reaction);
-  EXPECT_FALSE(controls.UpoReceived());
-  EXPECT_TRUE(controls.RequestButtonsEnabled());
-  EXPECT_EQ(controls.StatusText(), GetParam().status);
-  EXPECT_EQ(controls.StatusOpisText(), GetParam().statusOpis);
+  EXPECT_FALSE(pressed.UpoReceived());
+  EXPECT_TRUE(pressed.RequestButtonsEnabled());
+  EXPECT_EQ(pressed.StatusText(), GetParam().status);
+  EXPECT_EQ(pressed.StatusOpisText(), GetParam().statusOpis);
   std::vector<std::string> expected = GetParam().memo;
   for (auto& line : expected) {
     if (auto at = line.find("%URL%"); at != std::string::npos) line.replace(at, 5, gateway.Url());
   }
-  EXPECT_EQ(controls.MemoLines(), expected);
+  EXPECT_EQ(pressed.MemoLines(), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -198,16 +197,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(RioCommandTest, EmptyUpoLeavesTheDocumentAsItWas) {
   Press(Reaction::Reply(UpoReadyAnswer("<ns:upo/>")));
-  EXPECT_FALSE(controls.UpoReceived());
-  EXPECT_FALSE(form.XMLDocument1().Active());
+  EXPECT_FALSE(pressed.UpoReceived());
+  EXPECT_FALSE(pressed.form.XMLDocument1().Active());
 }
 
 TEST_F(RioCommandTest, UpoAsChildElementsUsingTheEnvelopesPrefixLoadsOnItsOwn) {
   Press(Reaction::Reply(UpoReadyAnswer(
       "<ns:upo><ns:Potwierdzenie><ns:NumerReferencyjny>REF-1</ns:NumerReferencyjny></ns:Potwierdzenie>"
       "</ns:upo>")));
-  ASSERT_TRUE(controls.UpoReceived()) << controls.MemoText();
-  EXPECT_EQ(controls.MemoText(),
+  ASSERT_TRUE(pressed.UpoReceived()) << pressed.MemoText();
+  EXPECT_EQ(pressed.MemoText(),
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ns:Potwierdzenie "
             "xmlns:ns=\"https://bramka.e-deklaracje.mf.gov.pl/xsd\"><ns:NumerReferencyjny>REF-1"
             "</ns:NumerReferencyjny></ns:Potwierdzenie>");
@@ -216,14 +215,14 @@ TEST_F(RioCommandTest, UpoAsChildElementsUsingTheEnvelopesPrefixLoadsOnItsOwn) {
 TEST_F(RioCommandTest, FailuresAfterAReceivedUpoKeepTheDocumentUntilTheNextLoad) {
   const std::string upo = testgw::SampleUpo();
   Press(Reaction::Reply(testgw::RequestUpoHttpAnswer(upo, 200, "OK")));
-  ASSERT_TRUE(controls.UpoReceived());
-  EXPECT_FALSE(controls.RequestButtonsEnabled());
-  const std::string shown = form.XMLDocument1().XML();
+  ASSERT_TRUE(pressed.UpoReceived());
+  EXPECT_FALSE(pressed.RequestButtonsEnabled());
+  const std::string shown = pressed.form.XMLDocument1().XML();
   Press(Reaction::Reply(XmlAnswer(500, testgw::FaultEnvelope("Serwer zajęty"))));
-  EXPECT_FALSE(controls.UpoReceived());
-  EXPECT_TRUE(controls.RequestButtonsEnabled());
-  EXPECT_TRUE(form.XMLDocument1().Active());
-  EXPECT_EQ(form.XMLDocument1().XML(), shown);
+  EXPECT_FALSE(pressed.UpoReceived());
+  EXPECT_TRUE(pressed.RequestButtonsEnabled());
+  EXPECT_TRUE(pressed.form.XMLDocument1().Active());
+  EXPECT_EQ(pressed.form.XMLDocument1().XML(), shown);
 }
 
 TEST(RioCommand, UnreachableGatewayLogsTheTransportErrorWithUrlAndAction) {
@@ -233,57 +232,58 @@ TEST(RioCommand, UnreachableGatewayLogsTheTransportErrorWithUrlAndAction) {
     testgw::TestGateway closed;  // a port that was just free again
     url = closed.Url();
   }
-  app::HeadlessControls controls;
-  app::UpoForm form{controls, testgw::LocalGatewaySettings(url)};
-  controls.SetIdxText("REF-1");
-  app::RequestUpoRio(form);
-  ASSERT_EQ(controls.MemoLines().size(), 7u);
-  EXPECT_EQ(controls.MemoLines()[5], "Obiekt zwrócił komunikat błędu:");
-  const std::string message = controls.MemoLines()[6];
+  testgw::PressedForm pressed{testgw::LocalGatewaySettings(url)};
+  pressed.request.refId = "REF-1";
+  pressed.Press(testgw::PressRio);
+  ASSERT_EQ(pressed.MemoLines().size(), 7u);
+  EXPECT_EQ(pressed.MemoLines()[5], "Obiekt zwrócił komunikat błędu:");
+  const std::string message = pressed.MemoLines()[6];
   EXPECT_NE(message.find(" - URL:" + url + " - SOAPAction:urn:requestUPO"), std::string::npos) << message;
 }
 
 TEST(RioCommand, RefusedUrlIsLoggedAtTheProxyStep) {
   gate::RegisterGateService();
-  app::HeadlessControls controls;
-  app::UpoForm form{controls, testgw::LocalGatewaySettings("ftp://example/")};
-  app::RequestUpoRio(form);
+  testgw::PressedForm pressed{testgw::LocalGatewaySettings("ftp://example/")};
+  pressed.Press(testgw::PressRio);
   EXPECT_EQ(
-      controls.MemoLines(),
+      pressed.MemoLines(),
       (std::vector<std::string>{"#1 - \"requestUPO.Create\"", "#2 - Get_eUPO()", "Błąd Get_eUPO()",
                                 "Invalid url 'ftp://example/' - only supports 'http' and 'https' schemes"}));
 }
 
-// Collects what the gateway client shows when a proxy object cannot be made, while it lives.
-class ShownCreateFailures {
+// Records what the command tells while it runs.
+class RecordedProgress final : public app::RequestProgress {
  public:
-  ShownCreateFailures() {
-    gate::SetGateProxyCreateFailureNotifier([this](const std::string& text) { texts_.push_back(text); });
-  }
-  ~ShownCreateFailures() { gate::SetGateProxyCreateFailureNotifier({}); }
-  ShownCreateFailures(const ShownCreateFailures&) = delete;
-  ShownCreateFailures& operator=(const ShownCreateFailures&) = delete;
-
-  const std::vector<std::string>& Texts() const { return texts_; }
-
- private:
-  std::vector<std::string> texts_;
+  void Logged(const std::string& line) override { events.push_back("log " + line); }
+  void ProxyNotMade(const std::string& notice) override { events.push_back("notice " + notice); }
+  std::vector<std::string> events;
 };
 
 TEST_F(RioCommandTest, ProxyObjectThatCannotBeMadeIsShownAndTheGatewayLoggedInactive) {
-  ShownCreateFailures shown;
   app::FormSettings settings = testgw::LocalGatewaySettings(gateway.Url());
   // Nothing in the product refuses a proxy its transport on purpose; only a factory can.
   settings.typedTransport = [] { return std::unique_ptr<gate::SoapTransport>(); };
-  app::UpoForm withoutTransport(controls, settings);
-  app::RequestUpoRio(withoutTransport);
-  EXPECT_EQ(shown.Texts(), std::vector<std::string>{"eGATE - Create\rThe proxy has no HTTP transport"});
-  EXPECT_EQ(controls.MemoLines(), (std::vector<std::string>{"#1 - \"requestUPO.Create\"", "#2 - Get_eUPO()",
-                                                            "GateUPO : Bramka nieaktywna"}));
-  EXPECT_FALSE(controls.UpoReceived());
-  EXPECT_TRUE(controls.RequestButtonsEnabled());
-  EXPECT_EQ(controls.StatusText(), "?");
-  EXPECT_EQ(controls.StatusOpisText(), "?");
+  testgw::PressedForm withoutTransport(settings);
+  RecordedProgress progress;
+  withoutTransport.last = app::RequestUpoRio(withoutTransport.form, withoutTransport.request, progress);
+  // The notice comes before the log says the gateway is inactive.
+  EXPECT_EQ(progress.events,
+            (std::vector<std::string>{"log #1 - \"requestUPO.Create\"", "log #2 - Get_eUPO()",
+                                      "notice eGATE - Create\rThe proxy has no HTTP transport",
+                                      "log GateUPO : Bramka nieaktywna"}));
+  const app::RequestOutcome& outcome = withoutTransport.last;
+  ASSERT_TRUE(outcome.failure.has_value());
+  EXPECT_EQ(outcome.failure->kind, app::RequestFailure::Kind::kProxyNotMade);
+  EXPECT_EQ(outcome.failure->text, "eGATE - Create\rThe proxy has no HTTP transport");
+  EXPECT_EQ(outcome.failure->logLinesBefore, 2u);
+  EXPECT_FALSE(outcome.askAgain);
+  EXPECT_EQ(withoutTransport.MemoLines(),
+            (std::vector<std::string>{"#1 - \"requestUPO.Create\"", "#2 - Get_eUPO()",
+                                      "GateUPO : Bramka nieaktywna"}));
+  EXPECT_FALSE(withoutTransport.UpoReceived());
+  EXPECT_TRUE(withoutTransport.RequestButtonsEnabled());
+  EXPECT_EQ(withoutTransport.StatusText(), "?");
+  EXPECT_EQ(withoutTransport.StatusOpisText(), "?");
   EXPECT_EQ(gateway.Connections(), 0);
 }
 

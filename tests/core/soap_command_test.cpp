@@ -1,4 +1,4 @@
-// The "requestUPO / Soap" command end to end: headless controls, the generic SOAP client, the
+// The "requestUPO / Soap" command end to end: its outcome, the generic SOAP client, the
 // window's HTTPS client and the local TLS gateway.
 
 #include "app/core/soap_command.h"
@@ -9,11 +9,11 @@
 #include <utility>
 
 #include "app/core/error_display.h"
-#include "app/core/headless_controls.h"
 #include "app/core/upo_form.h"
 #include "tests/support/gateway_answers.h"
 #include "tests/support/local_gateway_settings.h"
 #include "tests/support/parsed_request.h"
+#include "tests/support/pressed_form.h"
 #include "tests/support/test_gateway.h"
 
 namespace {
@@ -38,40 +38,36 @@ std::string Response(const std::string& children, const std::string& envPrefix =
 
 class SoapCommandTest : public testing::Test {
  protected:
-  void SetUp() override { controls.SetIdxText("REF-1"); }
+  void SetUp() override { pressed.request.refId = "REF-1"; }
 
   // One press; what escaped goes through the error display's rules.
   std::optional<std::string> Press(testgw::Reaction reaction) {
     gateway.Enqueue(std::move(reaction));
-    try {
-      app::RequestUpoSoap(form);
-    } catch (...) {
-      return app::ErrorDisplayText(std::current_exception());
-    }
-    return std::nullopt;
+    pressed.Press(testgw::PressSoap);
+    return pressed.ErrorBox();
   }
 
   testgw::TestGateway gateway;
-  app::HeadlessControls controls;
-  app::UpoForm form{controls, testgw::LocalGatewaySettings(gateway.Url())};
+  testgw::PressedForm pressed{testgw::LocalGatewaySettings(gateway.Url())};
 };
 
 TEST_F(SoapCommandTest, UpoIsLoadedWheneverPresentWhateverTheStatusSays) {
   EXPECT_EQ(Press(Reaction::Reply(testgw::RequestUpoHttpAnswer(testgw::SampleUpo(), 301, "W trakcie"))),
             std::nullopt);
-  EXPECT_TRUE(controls.UpoReceived());
-  EXPECT_EQ(controls.StatusText(), "301");
-  EXPECT_EQ(controls.StatusOpisText(), "W trakcie");
-  std::string shown = form.XMLDocument1().XML();
+  EXPECT_TRUE(pressed.UpoReceived());
+  EXPECT_EQ(pressed.StatusText(), "301");
+  EXPECT_EQ(pressed.StatusOpisText(), "W trakcie");
+  std::string shown = pressed.form.XMLDocument1().XML();
   for (std::size_t at; (at = shown.find("\r\n")) != std::string::npos;) shown.replace(at, 2, "\n");
   shown.pop_back();
-  EXPECT_EQ(controls.MemoText(), shown);
-  EXPECT_NE(controls.MemoText().find("Potwierdzenie"), std::string::npos);
+  EXPECT_EQ(pressed.MemoText(), shown);
+  EXPECT_NE(pressed.MemoText().find("Potwierdzenie"), std::string::npos);
 }
 
 TEST_F(SoapCommandTest, RequestIsTheHandBuiltEnvelopeWithItsOwnHeaders) {
-  controls.SetIdxText("A&B");
-  controls.SetLanguage(1, "en");
+  pressed.request.refId = "A&B";
+  pressed.request.language = 1;
+  pressed.request.languageText = "en";
   Press(Reaction::Reply(XmlAnswer(200, Response(""))));
   const testgw::ParsedRequest request = testgw::ParseRequest(gateway.Requests().at(0).bytes);
   EXPECT_EQ(request.requestLine, "POST /uslugi/dokumenty/ HTTP/1.0");
@@ -102,11 +98,11 @@ class SoapOutcomes : public SoapCommandTest, public testing::WithParamInterface<
 
 TEST_P(SoapOutcomes, WindowShowsWhatTheAnswerHolds) {
   EXPECT_EQ(Press(Reaction::Reply(GetParam().answer)), GetParam().error);
-  EXPECT_FALSE(controls.UpoReceived());
-  EXPECT_TRUE(controls.RequestButtonsEnabled());
-  EXPECT_EQ(controls.StatusText(), GetParam().status);
-  EXPECT_EQ(controls.StatusOpisText(), GetParam().statusOpis);
-  EXPECT_EQ(controls.MemoText(), GetParam().memo);
+  EXPECT_FALSE(pressed.UpoReceived());
+  EXPECT_TRUE(pressed.RequestButtonsEnabled());
+  EXPECT_EQ(pressed.StatusText(), GetParam().status);
+  EXPECT_EQ(pressed.StatusOpisText(), GetParam().statusOpis);
+  EXPECT_EQ(pressed.MemoText(), GetParam().memo);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -141,17 +137,17 @@ TEST_F(SoapCommandTest, ParseErrorsOfTheReplyAndOfTheUpoReachTheErrorDisplay) {
   auto reply = Press(Reaction::Reply(XmlAnswer(200, "<<<")));
   ASSERT_TRUE(reply);
   EXPECT_EQ(reply->rfind("XML parse error at position ", 0), 0u) << *reply;
-  EXPECT_EQ(controls.StatusText(), "?");
-  EXPECT_EQ(controls.MemoText(), "");
+  EXPECT_EQ(pressed.StatusText(), "?");
+  EXPECT_EQ(pressed.MemoText(), "");
 
   auto upo = Press(Reaction::Reply(XmlAnswer(
       200, Response("<ns:upo>oops</ns:upo><ns:status>200</ns:status><ns:statusOpis>OK</ns:statusOpis>"))));
   ASSERT_TRUE(upo);
   EXPECT_NE(upo->find("\r\nLine: 1\r\noops"), std::string::npos) << *upo;
-  EXPECT_FALSE(controls.UpoReceived());
-  EXPECT_EQ(controls.StatusText(), "200");
-  EXPECT_EQ(controls.StatusOpisText(), "OK");
-  EXPECT_EQ(controls.MemoText(), "");
+  EXPECT_FALSE(pressed.UpoReceived());
+  EXPECT_EQ(pressed.StatusText(), "200");
+  EXPECT_EQ(pressed.StatusOpisText(), "OK");
+  EXPECT_EQ(pressed.MemoText(), "");
 }
 
 TEST_F(SoapCommandTest, UndeclaredPrefixIsAParseErrorOfTheReplyAndOfTheUpo) {
@@ -159,15 +155,15 @@ TEST_F(SoapCommandTest, UndeclaredPrefixIsAParseErrorOfTheReplyAndOfTheUpo) {
   ASSERT_TRUE(reply);
   EXPECT_EQ(reply->rfind("XML parse error at position ", 0), 0u) << *reply;
   EXPECT_NE(reply->find("Namespace prefix q on status is not defined"), std::string::npos) << *reply;
-  EXPECT_EQ(controls.StatusText(), "?");
+  EXPECT_EQ(pressed.StatusText(), "?");
 
   auto upo = Press(Reaction::Reply(XmlAnswer(
       200,
       Response(
           "<ns:upo>&lt;q:UPO/&gt;</ns:upo><ns:status>200</ns:status><ns:statusOpis>OK</ns:statusOpis>"))));
   EXPECT_EQ(upo, "Namespace prefix q on UPO is not defined\r\nLine: 1\r\n<q:UPO/>.");
-  EXPECT_FALSE(controls.UpoReceived());
-  EXPECT_EQ(controls.StatusText(), "200");
+  EXPECT_FALSE(pressed.UpoReceived());
+  EXPECT_EQ(pressed.StatusText(), "200");
 }
 
 TEST_F(SoapCommandTest, PressesShareTheWindowsConnectionWhileTheGatewayKeepsIt) {
@@ -180,16 +176,12 @@ TEST_F(SoapCommandTest, PressesShareTheWindowsConnectionWhileTheGatewayKeepsIt) 
 
 TEST(SoapCommand, RefusedCertificateEndsInConnectionLost) {
   testgw::TestGateway gateway{testgw::GatewayOptions{testgw::ServerCertificate::WrongHost}};
-  app::HeadlessControls controls;
-  app::UpoForm form{controls, testgw::LocalGatewaySettings(gateway.Url())};
-  try {
-    app::RequestUpoSoap(form);
-    FAIL() << "no error";
-  } catch (...) {
-    EXPECT_EQ(app::ErrorDisplayText(std::current_exception()), "Connection lost (error code is 100353)");
-  }
+  testgw::PressedForm pressed{testgw::LocalGatewaySettings(gateway.Url())};
+  pressed.Press(testgw::PressSoap);
+  ASSERT_TRUE(pressed.last.failure.has_value()) << "no error";
+  EXPECT_EQ(pressed.ErrorBox(), "Connection lost (error code is 100353)");
   EXPECT_TRUE(gateway.Requests().empty());
-  EXPECT_EQ(controls.StatusText(), "?");
+  EXPECT_EQ(pressed.StatusText(), "?");
 }
 
 }  // namespace

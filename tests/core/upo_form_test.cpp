@@ -2,50 +2,36 @@
 
 #include <gtest/gtest.h>
 
-#include "app/core/headless_controls.h"
+#include "app/core/request_outcome.h"
 
 namespace {
 
 class UpoFormTest : public testing::Test {
  protected:
-  app::HeadlessControls controls;
-  app::UpoForm form{controls, [] {
-                      app::FormSettings settings;
-                      settings.productionUrl = "https://prod/uslugi/dokumenty/";
-                      settings.testUrl = "https://test/uslugi/dokumenty/";
-                      return settings;
-                    }()};
+  app::UpoForm form{[] {
+    app::FormSettings settings;
+    settings.productionUrl = "https://prod/uslugi/dokumenty/";
+    settings.testUrl = "https://test/uslugi/dokumenty/";
+    return settings;
+  }()};
 };
 
-TEST_F(UpoFormTest, ReadyStateResetsStatusAndMemo) {
-  controls.SetMemoText("old log");
-  controls.SetStatusText("200");
-  form.SetUpoState(false);
-  EXPECT_FALSE(controls.UpoReceived());
-  EXPECT_TRUE(controls.RequestButtonsEnabled());
-  EXPECT_EQ(controls.StatusText(), "?");
-  EXPECT_EQ(controls.StatusOpisText(), "?");
-  EXPECT_TRUE(controls.MemoLines().empty());
-}
-
-TEST_F(UpoFormTest, UpoReceivedStateReplacesTheLogWithTheDocumentText) {
-  app::LoadUpo(form.XMLDocument1(), "<a>\n  <b/>\n</a>");
-  form.LogLine("#1 - log");
-  controls.SetStatusText("200");
-  form.SetUpoState(true);
-  EXPECT_TRUE(controls.UpoReceived());
-  EXPECT_FALSE(controls.RequestButtonsEnabled());
-  EXPECT_EQ(controls.StatusText(), "200");
-  EXPECT_EQ(controls.MemoText(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a>\n  <b/>\n</a>");
+// A UPO takes the memo's place: the log stays in the outcome all the same.
+TEST_F(UpoFormTest, ReceivedUpoReplacesTheLogInTheMemo) {
+  app::LoadUpo(form.XMLDocument1(), "<a>\r\n  <b/>\n</a>");
+  app::RequestOutcome outcome;
+  outcome.log = {"#1 - log"};
+  outcome.upo = &form.XMLDocument1();
+  EXPECT_EQ(app::MemoText(outcome), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a>\n  <b/>\n</a>");
+  EXPECT_EQ(app::LogText(outcome), "#1 - log");
+  EXPECT_EQ(outcome.status, "?");
+  EXPECT_EQ(outcome.statusOpis, "?");
 }
 
 TEST_F(UpoFormTest, GatewayIsChosenByListPosition) {
-  controls.SetBramkaIndex(0);
-  EXPECT_EQ(form.GetGateURL(), "https://prod/uslugi/dokumenty/");
-  controls.SetBramkaIndex(1);
-  EXPECT_EQ(form.GetGateURL(), "https://test/uslugi/dokumenty/");
-  controls.SetBramkaIndex(2);
-  EXPECT_EQ(form.GetGateURL(), "");
+  EXPECT_EQ(form.GetGateURL(0), "https://prod/uslugi/dokumenty/");
+  EXPECT_EQ(form.GetGateURL(1), "https://test/uslugi/dokumenty/");
+  EXPECT_EQ(form.GetGateURL(2), "");
 }
 
 TEST(FormSettings, EndpointsDeriveFromTheGatewayHosts) {
@@ -54,12 +40,10 @@ TEST(FormSettings, EndpointsDeriveFromTheGatewayHosts) {
   EXPECT_EQ(settings.testUrl, "https://test-bramka.edeklaracje.gov.pl/uslugi/dokumenty/");
 }
 
-TEST(HeadlessControls, LineBreaksInsideALineStartNewLines) {
-  app::HeadlessControls controls;
-  controls.AppendMemoLine("Błąd Get_eUPO()\rreason");
-  controls.AppendMemoLine("");
-  controls.AppendMemoLine("a\r\nb\nc");
-  EXPECT_EQ(controls.MemoText(), "Błąd Get_eUPO()\nreason\n\na\nb\nc");
+TEST(RequestOutcome, LineBreaksInsideALogLineStartNewLines) {
+  app::RequestOutcome outcome;
+  outcome.log = {"Błąd Get_eUPO()\rreason", "", "a\r\nb\nc"};
+  EXPECT_EQ(app::MemoText(outcome), "Błąd Get_eUPO()\nreason\n\na\nb\nc");
 }
 
 }  // namespace

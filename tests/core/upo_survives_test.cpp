@@ -3,13 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "app/core/headless_controls.h"
-#include "app/core/rio_command.h"
-#include "app/core/soap_command.h"
-#include "app/core/upo_form.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/gateway_answers.h"
 #include "tests/support/local_gateway_settings.h"
+#include "tests/support/pressed_form.h"
 #include "tests/support/signed_object.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_gateway.h"
@@ -18,7 +15,7 @@ namespace {
 
 struct Delivery {
   const char* name;
-  void (*press)(app::UpoForm&);
+  testgw::PressFn press;
   testgw::UpoCarrier carrier;
 };
 
@@ -29,30 +26,29 @@ TEST_P(UpoSurvivesTest, SavedFileKeepsTheSignedObjectsCanonicalForm) {
   testgw::TestGateway gateway;
   gateway.Enqueue(
       testgw::Reaction::Reply(testgw::RequestUpoHttpAnswer(received, 200, "OK", GetParam().carrier)));
-  app::HeadlessControls controls;
-  app::UpoForm form(controls, testgw::LocalGatewaySettings(gateway.Url()));
-  controls.SetIdxText("REF-1");
+  testgw::PressedForm pressed(testgw::LocalGatewaySettings(gateway.Url()));
+  pressed.request.refId = "REF-1";
 
-  GetParam().press(form);
-  ASSERT_TRUE(controls.UpoReceived()) << controls.MemoText();
+  pressed.Press(GetParam().press);
+  ASSERT_TRUE(pressed.UpoReceived()) << pressed.MemoText();
 
   const testgw::TempFolder folder("upo-survives");
   const std::string path = folder / "saved.xml";
-  form.XMLDocument1().SaveToFile(path);
+  pressed.form.XMLDocument1().SaveToFile(path);
   const std::string saved = testgw::ReadFileBytes(path);
 
   const std::string expected = testgw::CanonicalSignedObject(received);
   ASSERT_EQ(expected.rfind("<ds:Object", 0), 0u) << expected;
   EXPECT_EQ(testgw::CanonicalSignedObject(saved), expected);
-  EXPECT_EQ(testgw::CanonicalSignedObject(controls.MemoText()), expected);
+  EXPECT_EQ(testgw::CanonicalSignedObject(pressed.MemoText()), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     RoadsAndCarriers, UpoSurvivesTest,
-    testing::Values(Delivery{"RioCdata", app::RequestUpoRio, testgw::UpoCarrier::Cdata},
-                    Delivery{"RioEscaped", app::RequestUpoRio, testgw::UpoCarrier::EscapedText},
-                    Delivery{"SoapCdata", app::RequestUpoSoap, testgw::UpoCarrier::Cdata},
-                    Delivery{"SoapEscaped", app::RequestUpoSoap, testgw::UpoCarrier::EscapedText}),
+    testing::Values(Delivery{"RioCdata", testgw::PressRio, testgw::UpoCarrier::Cdata},
+                    Delivery{"RioEscaped", testgw::PressRio, testgw::UpoCarrier::EscapedText},
+                    Delivery{"SoapCdata", testgw::PressSoap, testgw::UpoCarrier::Cdata},
+                    Delivery{"SoapEscaped", testgw::PressSoap, testgw::UpoCarrier::EscapedText}),
     [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace

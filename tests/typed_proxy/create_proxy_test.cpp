@@ -17,31 +17,28 @@ constexpr const char* kOkAnswer =
     "<e:Envelope xmlns:e=\"http://schemas.xmlsoap.org/soap/envelope/\"><e:Body><r><status>200</status></r>"
     "</e:Body></e:Envelope>";
 
-// Catches what the proxy would show, and restores the default afterwards.
 class CreateGateProxyTest : public testing::Test {
  protected:
-  void SetUp() override {
-    SetGateProxyCreateFailureNotifier([this](const std::string& text) { shown.push_back(text); });
-  }
-  void TearDown() override { SetGateProxyCreateFailureNotifier({}); }
-
-  std::vector<std::string> shown;
   std::shared_ptr<TransportScript> script = std::make_shared<TransportScript>();
 };
 
-TEST_F(CreateGateProxyTest, FailureToMakeTheProxyObjectIsShownNotRaised) {
+// The notice the user is told, whatever the proxy object failed on.
+TEST_F(CreateGateProxyTest, FailureToMakeTheProxyObjectIsRaisedWithItsNotice) {
   auto failing = []() -> std::unique_ptr<SoapTransport> { throw ESOAPHTTPException("no client", 12); };
-  EXPECT_EQ(CreateGateProxy(kUrl, SoapTransportFactory(failing)), nullptr);
-  EXPECT_EQ(CreateGateProxy(kUrl, std::unique_ptr<SoapTransport>()), nullptr);
-  EXPECT_EQ(shown, (std::vector<std::string>{"eGATE - Create\rno client",
-                                             "eGATE - Create\rThe proxy has no HTTP transport"}));
-}
-
-TEST_F(CreateGateProxyTest, DefaultNotifierWritesToStandardError) {
-  SetGateProxyCreateFailureNotifier({});
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(CreateGateProxy(kUrl, std::unique_ptr<SoapTransport>()), nullptr);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "eGATE - Create\rThe proxy has no HTTP transport\n");
+  std::vector<std::string> notices;
+  for (const SoapTransportFactory& factory : {SoapTransportFactory(failing), SoapTransportFactory([] {
+                                                return std::unique_ptr<SoapTransport>();
+                                              })}) {
+    try {
+      CreateGateProxy(kUrl, factory);
+      ADD_FAILURE() << "made";
+    } catch (const EProxyNotMade& error) {
+      notices.push_back(error.Notice());
+    }
+  }
+  EXPECT_EQ(notices, (std::vector<std::string>{"eGATE - Create\rno client",
+                                               "eGATE - Create\rThe proxy has no HTTP transport"}));
+  EXPECT_THROW(CreateGateProxy(kUrl, std::unique_ptr<SoapTransport>()), EProxyNotMade);
 }
 
 TEST_F(CreateGateProxyTest, RefusedUrlRaisesTheTransportError) {
@@ -53,7 +50,6 @@ TEST_F(CreateGateProxyTest, RefusedUrlRaisesTheTransportError) {
     EXPECT_EQ(error.Message(),
               "Invalid url 'ftp://gateway.test/' - only supports 'http' and 'https' schemes");
   }
-  EXPECT_TRUE(shown.empty());
 }
 
 TEST_F(CreateGateProxyTest, RealTransportRefusesOtherSchemes) {

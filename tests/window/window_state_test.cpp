@@ -56,9 +56,9 @@ class WindowStateTest : public WindowTest {
   void ReceiveUpo() {
     window_->SetStatusText("200");
     window_->SetStatusOpisText("Dokument odebrany");
-    window_->Form().LogLine("#1 log line");
+    window_->AppendMemoLine("#1 log line");
     app::LoadUpo(window_->Form().XMLDocument1(), kUpo);
-    window_->Form().SetUpoState(true);
+    window_->SetUpoState(true);
   }
 
   void Click(const char* name) { Child<QPushButton>(name).click(); }
@@ -109,25 +109,26 @@ INSTANTIATE_TEST_SUITE_P(Controls, UsableWithUpoTest,
 TEST_F(WindowStateTest, GatewayIsChosenByItsPositionInTheList) {
   auto& bramka = Child<QComboBox>("bramka");
   const app::FormSettings settings = Unreachable();
-  EXPECT_EQ(window_->Form().GetGateURL(), settings.productionUrl);
+  EXPECT_EQ(window_->Form().GetGateURL(window_->CurrentRequest().gateway), settings.productionUrl);
   bramka.setCurrentIndex(1);
-  EXPECT_EQ(window_->Form().GetGateURL(), settings.testUrl);
+  EXPECT_EQ(window_->Form().GetGateURL(window_->CurrentRequest().gateway), settings.testUrl);
   // The texts do not matter, only the positions.
   bramka.setItemText(0, "Test");
   bramka.setItemText(1, "MF");
-  EXPECT_EQ(window_->Form().GetGateURL(), settings.testUrl);
+  EXPECT_EQ(window_->Form().GetGateURL(window_->CurrentRequest().gateway), settings.testUrl);
   bramka.setCurrentIndex(0);
-  EXPECT_EQ(window_->Form().GetGateURL(), settings.productionUrl);
+  EXPECT_EQ(window_->Form().GetGateURL(window_->CurrentRequest().gateway), settings.productionUrl);
 }
 
 TEST_F(WindowStateTest, CommandsReadTheControlsAsTheUserLeftThem) {
   Child<QLineEdit>("idx").setText(QString::fromUtf8("  ref ąę  "));
   Child<QComboBox>("language").setCurrentIndex(2);
-  EXPECT_EQ(window_->IdxText(), "  ref ąę  ");
-  EXPECT_EQ(window_->LanguageIndex(), 2);
-  EXPECT_EQ(window_->LanguageText(), "de");
+  const app::UpoRequest request = window_->CurrentRequest();
+  EXPECT_EQ(request.refId, "  ref ąę  ");
+  EXPECT_EQ(request.language, 2);
+  EXPECT_EQ(request.languageText, "de");
   window_->SetStatusOpisText("opis ż");
-  EXPECT_EQ(window_->StatusOpisText(), "opis ż");
+  EXPECT_EQ(Child<QLineEdit>("ed_StatusOpis").text().toStdString(), "opis ż");
 }
 
 // Qt cuts a line edit's text at 32767 characters unless told otherwise, and setText leaves the

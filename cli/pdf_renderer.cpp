@@ -1,4 +1,4 @@
-#include "cli/pdf_module.h"
+#include "cli/pdf_renderer.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "cli/verify_files.h"
+#include "cli/verify_file_command.h"
 
 #include <optional>
 #include <ostream>
@@ -7,7 +7,7 @@
 #include "cli/saved_file_bytes.h"
 #include "cli/signature_report.h"
 #include "cli/tool_name.h"
-#include "cli/verify_module.h"
+#include "cli/signature_checker.h"
 #include "foundation/exception.h"
 #include "gateway/base/shown_text.h"
 
@@ -20,9 +20,10 @@ app::SignatureVerdict VerdictOnFile(const VerifyModule& check, const std::string
   std::string bytes;
   try {
     bytes = ReadSavedFileBytes(path);
-  } catch (const base::Exception&) {
+  } catch (const FileReadError& error) {
+    // The reason stays, as --pdf-from keeps it; the report names the file already.
     app::SignatureVerdict verdict;
-    verdict.error = std::string(kUnreadable);
+    verdict.error = std::string(kUnreadable) + ": " + error.Reason();
     return verdict;
   }
   return CheckSignature(check, bytes);
@@ -37,7 +38,7 @@ int VerifyFiles(const std::vector<std::string>& files, const std::string& signer
     check.emplace(signerCaFile);
   } catch (const std::exception& error) {
     err << kToolName << ": " << error.what() << '\n';
-    return kExitSomeNotReceived;
+    return kExitNotAllDone;
   }
   bool allValid = true;
   for (const std::string& file : files) {
@@ -54,7 +55,7 @@ int VerifyFiles(const std::vector<std::string>& files, const std::string& signer
       out << gate::EscapedControls(file) << '\t' << SignatureLine(verdict) << '\n';
     }
   }
-  return allValid ? kExitAllReceived : kExitSomeNotReceived;
+  return allValid ? kExitDone : kExitNotAllDone;
 }
 
 }  // namespace cli

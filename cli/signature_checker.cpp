@@ -1,4 +1,4 @@
-#include "cli/verify_module.h"
+#include "cli/signature_checker.h"
 
 #include <array>
 #include <optional>

@@ -15,7 +15,7 @@ inline constexpr int kExitDone = 0;
 inline constexpr int kExitFailed = 1;
 inline constexpr int kExitUsage = 2;
 
-enum class Command { List, Show, Pdf, Import, Verify, Refresh, Report, Backup, Purge };
+enum class Command { List, Show, Pdf, Import, Verify, Refresh, Report, Backup, Purge, Migrate };
 enum class ReportFormat { Text, Csv, Json };
 
 struct ArchiveCommand {

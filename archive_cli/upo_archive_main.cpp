@@ -23,7 +23,7 @@ constexpr std::string_view kFallbackArchive = "default";
 
 archive::OpenMode ModeFor(Command command) {
   return command == Command::Import || command == Command::Migrate ? archive::OpenMode::CreateIfMissing
-                                                                    : archive::OpenMode::MustExist;
+                                                                   : archive::OpenMode::MustExist;
 }
 
 int Run(const archivecli::ArchiveCommand& command) {

@@ -138,8 +138,9 @@ class LoadedConnection final : public archive::Connection {
 // Only the back end an archive name asks for is loaded: an SQLite user needs no libpq.
 SharedBackend LoadBackend(archive::ArchiveKind kind) {
   const bool postgresql = kind == archive::ArchiveKind::Postgresql;
-  LoadableModule module(postgresql ? kPostgresqlWhat : kSqliteWhat,
-                        postgresql ? abi::kPostgresqlPathFromProgramFolder : abi::kSqlitePathFromProgramFolder);
+  LoadableModule module(
+      postgresql ? kPostgresqlWhat : kSqliteWhat,
+      postgresql ? abi::kPostgresqlPathFromProgramFolder : abi::kSqlitePathFromProgramFolder);
   const auto entry = module.Find<abi::BackendEntry>(abi::kBackendEntryName);
   return std::make_shared<const LoadedBackend>(LoadedBackend{std::move(module), entry()});
 }

@@ -59,7 +59,8 @@ std::string PercentDecoded(std::string_view text) {
 bool HoldsPassword(std::string_view rest) {
   const std::string_view authority = rest.substr(0, rest.find_first_of("/?"));
   const std::size_t at = authority.rfind('@');
-  if (at != std::string_view::npos && authority.substr(0, at).find(':') != std::string_view::npos) return true;
+  if (at != std::string_view::npos && authority.substr(0, at).find(':') != std::string_view::npos)
+    return true;
   const std::size_t query = rest.find('?');
   if (query == std::string_view::npos) return false;
   std::string_view parameters = rest.substr(query + 1);
@@ -94,7 +95,8 @@ ArchiveName ParseArchiveName(std::string_view text, const Environment& environme
   for (const std::string_view scheme : kPostgresqlSchemes) {
     if (!text.starts_with(scheme)) continue;
     // Not echoed: the message must not carry the password it refuses.
-    if (HoldsPassword(text.substr(scheme.size()))) throw ArchiveError(FaultKind::BadName, std::string(kPasswordRefused));
+    if (HoldsPassword(text.substr(scheme.size())))
+      throw ArchiveError(FaultKind::BadName, std::string(kPasswordRefused));
     return ArchiveName{ArchiveKind::Postgresql, std::string(text)};
   }
   return ArchiveName{ArchiveKind::SqliteFile, std::string(text)};

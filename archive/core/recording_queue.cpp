@@ -84,7 +84,8 @@ void RecordingQueue::WriteUntilStopped() {
   }
 }
 
-std::vector<RecordingQueue::Finished> RecordingQueue::Write(const std::vector<std::unique_ptr<Waiting>>& group) {
+std::vector<RecordingQueue::Finished> RecordingQueue::Write(
+    const std::vector<std::unique_ptr<Waiting>>& group) {
   std::vector<const AskRecord*> asks;
   asks.reserve(group.size());
   for (const auto& entry : group) asks.push_back(&entry->ask);
@@ -98,7 +99,8 @@ std::vector<RecordingQueue::Finished> RecordingQueue::Write(const std::vector<st
   }
   std::vector<Finished> finished;
   finished.reserve(group.size());
-  for (std::size_t i = 0; i < group.size(); ++i) finished.push_back({group[i]->ticket, std::move(outcomes[i])});
+  for (std::size_t i = 0; i < group.size(); ++i)
+    finished.push_back({group[i]->ticket, std::move(outcomes[i])});
   return finished;
 }
 

@@ -36,7 +36,8 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
 bool IsLocalHost(std::string_view host) {
   if (host.empty() || host.starts_with('/') || host.starts_with('@') || host.starts_with(kLoopbackPrefix))
     return true;
-  return std::ranges::any_of(kLoopbackNames, [&](std::string_view name) { return EqualIgnoringCase(host, name); });
+  return std::ranges::any_of(kLoopbackNames,
+                             [&](std::string_view name) { return EqualIgnoringCase(host, name); });
 }
 
 void CheckTransport(std::string_view hosts, std::string_view hostaddrs, std::string_view sslmode) {
@@ -47,10 +48,11 @@ void CheckTransport(std::string_view hosts, std::string_view hostaddrs, std::str
     const std::string_view address = i < addresses.size() ? addresses[i] : std::string_view();
     const std::string_view reached = address.empty() ? name : address;
     if (IsLocalHost(reached) || sslmode == kVerifyFull) continue;
-    throw ArchiveError(FaultKind::Refused,
-                       std::string(reached) + ": a server on another machine is reached only with sslmode=" +
-                           std::string(kVerifyFull) + ", which checks its certificate and its name (this name asks for " +
-                           (sslmode.empty() ? std::string("no mode") : "sslmode=" + std::string(sslmode)) + ")");
+    throw ArchiveError(
+        FaultKind::Refused,
+        std::string(reached) + ": a server on another machine is reached only with sslmode=" +
+            std::string(kVerifyFull) + ", which checks its certificate and its name (this name asks for " +
+            (sslmode.empty() ? std::string("no mode") : "sslmode=" + std::string(sslmode)) + ")");
   }
 }
 

@@ -154,7 +154,8 @@ class PgStatement final : public Statement {
         return 0;
     }
     if (static_cast<std::size_t>(PQgetlength(result_.get(), row_, column)) < size) return 0;
-    std::uint64_t bits = (static_cast<unsigned char>(bytes[0]) & 0x80U) != 0 && size > 1 ? ~std::uint64_t{0} : 0;
+    std::uint64_t bits =
+        (static_cast<unsigned char>(bytes[0]) & 0x80U) != 0 && size > 1 ? ~std::uint64_t{0} : 0;
     for (std::size_t i = 0; i < size; ++i) bits = (bits << 8) | static_cast<unsigned char>(bytes[i]);
     return static_cast<std::int64_t>(bits);
   }
@@ -345,8 +346,8 @@ void Connect(PGconn* connection, const std::string& name, std::chrono::seconds t
       throw ArchiveError(FaultKind::CannotOpen, name + ": the server did not answer within " +
                                                     std::to_string(timeout.count()) + " s");
     }
-    pollfd waited{PQsocket(connection), static_cast<short>(polling == PGRES_POLLING_READING ? POLLIN : POLLOUT),
-                  0};
+    pollfd waited{PQsocket(connection),
+                  static_cast<short>(polling == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
     if (::poll(&waited, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) {
       throw ArchiveError(FaultKind::CannotOpen, name + ": cannot wait for the server");
     }
@@ -404,10 +405,11 @@ std::unique_ptr<Connection> OpenPostgresqlArchive(const std::string& uri, OpenMo
   Connect(connection, session->name,
           timeout > 0 ? std::chrono::seconds(timeout) : std::chrono::seconds(kConnectTimeout));
   session->name = NameOf(connection);
-  PQsetNoticeProcessor(connection, [](void*, const char*) {}, nullptr);
-  session->Run("SET search_path = " + std::string(kSchema) + "; SET statement_timeout = " +
-               std::to_string(kStatementTimeout.count()) + "; SET lock_timeout = " +
-               std::to_string(kLockTimeout.count()));
+  PQsetNoticeProcessor(
+      connection, [](void*, const char*) {}, nullptr);
+  session->Run("SET search_path = " + std::string(kSchema) +
+               "; SET statement_timeout = " + std::to_string(kStatementTimeout.count()) +
+               "; SET lock_timeout = " + std::to_string(kLockTimeout.count()));
   if (mode == OpenMode::MustExist) {
     const ResultPtr found =
         session->Run("SELECT to_regclass('" + std::string(kSchema) + ".archive_schema') IS NOT NULL");

@@ -23,9 +23,9 @@ std::vector<BackendFactory> Backends() {
                      [](const std::string& folder) {
                        std::string why;
                        const TestCluster cluster = RunningCluster(why).value();
-                       return cli::OpenArchiveConnection(
-                           {archive::ArchiveKind::Postgresql, ClusterUri(cluster, DatabaseFor(cluster, folder))},
-                           archive::OpenMode::CreateIfMissing);
+                       return cli::OpenArchiveConnection({archive::ArchiveKind::Postgresql,
+                                                          ClusterUri(cluster, DatabaseFor(cluster, folder))},
+                                                         archive::OpenMode::CreateIfMissing);
                      },
                      []() -> std::optional<std::string> {
                        std::string why;

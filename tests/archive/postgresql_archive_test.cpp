@@ -121,8 +121,9 @@ TEST(PostgresqlName, AServerOnAnotherMachineIsReachedOnlyWithVerifyFull) {
 
 TEST(PostgresqlName, ParametersAreNumberedOutsideQuotes) {
   int count = 0;
-  EXPECT_EQ(archive::postgresql::NumberedParameters("SELECT '?', \"a?\" FROM t WHERE a = ? AND b LIKE ?", count),
-            "SELECT '?', \"a?\" FROM t WHERE a = $1 AND b LIKE $2");
+  EXPECT_EQ(
+      archive::postgresql::NumberedParameters("SELECT '?', \"a?\" FROM t WHERE a = ? AND b LIKE ?", count),
+      "SELECT '?', \"a?\" FROM t WHERE a = $1 AND b LIKE $2");
   EXPECT_EQ(count, 2);
 }
 
@@ -163,7 +164,8 @@ TEST_F(PostgresqlArchive, VerifyFullPassesWithTheRightRootAndRefusesAnotherHostN
   EXPECT_EQ(Filings(*opened), 1u);
 
   // The certificate names localhost; 127.0.0.1 is the same server under a name it does not bear.
-  const ArchiveError wrongName = FailureOf([&] { Open(ClusterUri(cluster, database, {}, query, "127.0.0.1")); });
+  const ArchiveError wrongName =
+      FailureOf([&] { Open(ClusterUri(cluster, database, {}, query, "127.0.0.1")); });
   EXPECT_EQ(wrongName.Kind(), FaultKind::CannotOpen);
   EXPECT_NE(std::string(wrongName.what()).find("does not match host name"), std::string::npos)
       << wrongName.what();
@@ -175,9 +177,11 @@ TEST_F(PostgresqlArchive, APasswordComesFromThePasswordFile) {
   RunAsSuperuser(cluster, database,
                  "DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'upo_pgpass') THEN "
                  "CREATE ROLE upo_pgpass LOGIN SUPERUSER; END IF; END $$; "
-                 "ALTER ROLE upo_pgpass PASSWORD '" + secret + "'");
+                 "ALTER ROLE upo_pgpass PASSWORD '" +
+                     secret + "'");
   const std::string passfile = temp / "pgpass";
-  std::ofstream(passfile) << "127.0.0.1:" << cluster.port << ":" << database << ":upo_pgpass:" << secret << "\n";
+  std::ofstream(passfile) << "127.0.0.1:" << cluster.port << ":" << database << ":upo_pgpass:" << secret
+                          << "\n";
   ::chmod(passfile.c_str(), 0600);
 
   const ArchiveError withoutFile = FailureOf([&] { Open(Uri("upo_pgpass", "passfile=" + temp / "none")); });
@@ -193,17 +197,22 @@ TEST_F(PostgresqlArchive, AnEverydayRoleRecordsButOnlyTheOwnerMigrates) {
   const std::string owner = database + "_owner";
   const std::string clerk = database + "_clerk";
   RunAsSuperuser(cluster, database,
-                 "CREATE ROLE " + owner + " LOGIN; CREATE ROLE " + clerk + " LOGIN; ALTER DATABASE " + database +
-                     " OWNER TO " + owner + "; REVOKE CREATE ON SCHEMA public FROM PUBLIC");
-  RunAsSuperuser(cluster, database,
-                 "SET ROLE " + owner + "; CREATE SCHEMA upo_archive; GRANT USAGE ON SCHEMA upo_archive TO " + clerk +
-                     "; ALTER DEFAULT PRIVILEGES IN SCHEMA upo_archive GRANT SELECT, INSERT, UPDATE, DELETE ON "
-                     "TABLES TO " + clerk + "; ALTER DEFAULT PRIVILEGES IN SCHEMA upo_archive GRANT USAGE ON "
-                     "SEQUENCES TO " + clerk);
+                 "CREATE ROLE " + owner + " LOGIN; CREATE ROLE " + clerk + " LOGIN; ALTER DATABASE " +
+                     database + " OWNER TO " + owner + "; REVOKE CREATE ON SCHEMA public FROM PUBLIC");
+  RunAsSuperuser(
+      cluster, database,
+      "SET ROLE " + owner + "; CREATE SCHEMA upo_archive; GRANT USAGE ON SCHEMA upo_archive TO " + clerk +
+          "; ALTER DEFAULT PRIVILEGES IN SCHEMA upo_archive GRANT SELECT, INSERT, UPDATE, DELETE ON "
+          "TABLES TO " +
+          clerk +
+          "; ALTER DEFAULT PRIVILEGES IN SCHEMA upo_archive GRANT USAGE ON "
+          "SEQUENCES TO " +
+          clerk);
 
   const ArchiveError notMigrated = FailureOf([&] { Open(Uri(clerk)); });
   EXPECT_EQ(notMigrated.Kind(), FaultKind::Refused);
-  EXPECT_NE(std::string(notMigrated.what()).find("upo-archive migrate"), std::string::npos) << notMigrated.what();
+  EXPECT_NE(std::string(notMigrated.what()).find("upo-archive migrate"), std::string::npos)
+      << notMigrated.what();
 
   EXPECT_EQ(Open(Uri(owner))->SchemaVersion(), archive::ReleasedSchemaSteps().back().toVersion);
   const auto opened = Open(Uri(clerk), OpenMode::MustExist);
@@ -238,9 +247,10 @@ TEST_F(PostgresqlArchive, AServerThatIsDownOrGoesAwayIsNamedByHostAndDatabase) {
   const auto opened = Open(Uri());
   archive::Recorder recorder(*opened);
   for (const char* refId : {"GONE-1", "GONE-2", "GONE-3"}) recorder.Record(AskWithoutUpo(refId, "301"));
-  RunAsSuperuser(cluster, database,
-                 "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database() AND "
-                 "pid <> pg_backend_pid()");
+  RunAsSuperuser(
+      cluster, database,
+      "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database() AND "
+      "pid <> pg_backend_pid()");
   const ArchiveError gone = FailureOf([&] { recorder.Record(AskWithoutUpo("GONE-4", "301")); });
   EXPECT_EQ(gone.Kind(), FaultKind::CannotOpen);
   EXPECT_NE(std::string(gone.what()).find("database " + database + " on 127.0.0.1"), std::string::npos)

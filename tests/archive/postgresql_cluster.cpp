@@ -35,8 +35,9 @@ std::optional<TestCluster> RunningCluster(std::string& why) {
   const std::string file = std::string(UPO_TEST_CLUSTER_STATE) + "/cluster.env";
   std::ifstream in(file);
   if (!in) {
-    why = "no PostgreSQL test server: CTest starts one (tests/postgresql/test_cluster.sh) when the server "
-          "is installed (scripts/install-deps)";
+    why =
+        "no PostgreSQL test server: CTest starts one (tests/postgresql/test_cluster.sh) when the server "
+        "is installed (scripts/install-deps)";
     return std::nullopt;
   }
   TestCluster cluster;
@@ -64,12 +65,14 @@ void RunAsSuperuser(const TestCluster& cluster, std::string_view database, const
   const std::string uri = ClusterUri(cluster, database, {}, "sslmode=disable");
   const std::unique_ptr<PGconn, Finish> connection(PQconnectdb(uri.c_str()));
   if (PQstatus(connection.get()) != CONNECTION_OK) throw std::runtime_error(PQerrorMessage(connection.get()));
-  PQsetNoticeProcessor(connection.get(), [](void*, const char*) {}, nullptr);
+  PQsetNoticeProcessor(
+      connection.get(), [](void*, const char*) {}, nullptr);
   const std::unique_ptr<PGresult, Clear> result(PQexec(connection.get(), sql.c_str()));
   const ExecStatusType status = PQresultStatus(result.get());
   if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return;
   const char* state = PQresultErrorField(result.get(), PG_DIAG_SQLSTATE);
-  throw std::runtime_error(std::string(state != nullptr ? state : "") + " " + PQerrorMessage(connection.get()));
+  throw std::runtime_error(std::string(state != nullptr ? state : "") + " " +
+                           PQerrorMessage(connection.get()));
 }
 
 std::string DatabaseFor(const TestCluster& cluster, const std::string& folder) {

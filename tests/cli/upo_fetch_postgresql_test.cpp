@@ -52,14 +52,15 @@ TEST_F(UpoFetchTest, ABatchThatLosesTheArchiveServerStillPrintsAndSavesItsUposAn
                                 "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = "
                                 "current_database() AND pid <> pg_backend_pid()");
   });
-  const auto run = Fetch({"--archive", uri, "--json", "--out-dir", (dir / "upo").string(), "REF-1", "REF-2",
-                          "REF-3"});
+  const auto run =
+      Fetch({"--archive", uri, "--json", "--out-dir", (dir / "upo").string(), "REF-1", "REF-2", "REF-3"});
   cut.join();
   EXPECT_EQ(run.exitCode, 1) << run.err;
   const std::vector<nlohmann::json> lines = JsonLines(run.out);
   ASSERT_EQ(lines.size(), 3u) << run.out;
   EXPECT_EQ(lines[0]["archived"], true);
-  for (const std::string refId : {"REF-1", "REF-2", "REF-3"}) EXPECT_TRUE(fs::exists(dir / "upo" / (refId + ".xml")));
+  for (const std::string refId : {"REF-1", "REF-2", "REF-3"})
+    EXPECT_TRUE(fs::exists(dir / "upo" / (refId + ".xml")));
   for (std::size_t i = 1; i < lines.size(); ++i) {
     EXPECT_EQ(lines[i]["upoReceived"], true) << i;
     EXPECT_EQ(lines[i]["archived"], false) << i;

@@ -124,6 +124,8 @@ ParsedArchiveCommand ParseArchiveCommandLine(int argc, char** argv) {
           ->type_name("YEAR")
           ->check(CLI::Range(1900, 9999));
   auto* purgeNipOption = purge->add_option("--nip", purgeNip, "filings whose receipt names this NIP");
+  auto* migrate = app.add_subcommand(
+      "migrate", "makes the archive, or brings its schema up to this version (PostgreSQL: as its owner)");
   app.footer(
       "DURATION: a number of seconds, or a number followed by s, m or h (90s, 15m).\n"
       "Exit status: 0 success; 1 failure; 2 usage error.");
@@ -178,6 +180,7 @@ ParsedArchiveCommand ParseArchiveCommandLine(int argc, char** argv) {
       command.reportFormat = csv ? ReportFormat::Csv : json ? ReportFormat::Json : ReportFormat::Text;
     }
     if (backup->parsed()) command.command = Command::Backup;
+    if (migrate->parsed()) command.command = Command::Migrate;
     if (purge->parsed()) {
       command.command = Command::Purge;
       if (!*beforeOption && !*purgeNipOption) throw UsageError("purge needs --before YEAR or --nip N");

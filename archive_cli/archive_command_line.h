@@ -16,7 +16,7 @@ using cli::kExitDone;
 using cli::kExitNotAllDone;
 using cli::kExitUsage;
 
-enum class Command { List, Show, Pdf, Import, Verify, Refresh, Report, Backup, Purge };
+enum class Command { List, Show, Pdf, Import, Verify, Refresh, Report, Backup, Purge, Migrate };
 enum class ReportFormat { Text, Csv, Json };
 
 struct ArchiveCommand {

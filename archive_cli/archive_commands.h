@@ -20,6 +20,7 @@ int RefreshPending(archive::Archive& archive, const ArchiveCommand& command, std
                    std::ostream& err);
 int ReportByNipAndMonth(archive::Archive& archive, const ArchiveCommand& command, std::ostream& out);
 int BackUp(archive::Archive& archive, const ArchiveCommand& command, std::ostream& out);
+int Migrate(archive::Archive& archive, std::ostream& out);
 int PurgeFilings(archive::Archive& archive, const ArchiveCommand& command, std::ostream& out);
 
 }  // namespace archivecli

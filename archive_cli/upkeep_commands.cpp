@@ -16,6 +16,12 @@ int BackUp(archive::Archive& archive, const ArchiveCommand& command, std::ostrea
   return kExitDone;
 }
 
+// Opening the archive has done the work: what is left is to say where it stands.
+int Migrate(archive::Archive& archive, std::ostream& out) {
+  out << gate::EscapedControls(archive.Name()) << " is at schema version " << archive.SchemaVersion() << '\n';
+  return kExitDone;
+}
+
 int PurgeFilings(archive::Archive& archive, const ArchiveCommand& command, std::ostream& out) {
   out << "purged " << archive::Upkeep(archive).Purge(command.purge) << " filings\n";
   return kExitDone;

@@ -22,7 +22,8 @@ using archivecli::Command;
 constexpr std::string_view kFallbackArchive = "default";
 
 archive::OpenMode ModeFor(Command command) {
-  return command == Command::Import ? archive::OpenMode::CreateIfMissing : archive::OpenMode::MustExist;
+  return command == Command::Import || command == Command::Migrate ? archive::OpenMode::CreateIfMissing
+                                                                   : archive::OpenMode::MustExist;
 }
 
 int Run(const archivecli::ArchiveCommand& command) {
@@ -55,6 +56,8 @@ int Run(const archivecli::ArchiveCommand& command) {
         return archivecli::BackUp(archive, command, std::cout);
       case Command::Purge:
         return archivecli::PurgeFilings(archive, command, std::cout);
+      case Command::Migrate:
+        return archivecli::Migrate(archive, std::cout);
     }
   } catch (const archive::ArchiveError& error) {
     std::cerr << archivecli::kToolName << ": " << gate::EscapedControls(error.what()) << '\n';

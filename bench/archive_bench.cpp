@@ -7,8 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "app/core/request_outcome.h"
 #include "app/core/soap_command.h"
@@ -19,6 +21,7 @@
 #include "archive/core/recording_queue.h"
 #include "cli/archive_module.h"
 #include "tests/archive/ask_records.h"
+#include "tests/archive/postgresql_cluster.h"
 #include "tests/archive/receipt_samples.h"
 #include "tests/support/gateway_answers.h"
 #include "tests/support/local_gateway_settings.h"
@@ -38,9 +41,51 @@ constexpr int kImportedFiles = 10000;
 constexpr int kFillCommitEvery = 1000;
 constexpr std::string_view kSampleRefId = "0f3a9c5e7d2b4a6c8e1f0a2b3c4d5e6f";
 
+std::unique_ptr<archive::Archive> OpenThroughModule(const archive::ArchiveName& name) {
+  return std::make_unique<archive::Archive>(
+      cli::OpenArchiveConnection(name, archive::OpenMode::CreateIfMissing));
+}
 std::unique_ptr<archive::Archive> OpenThroughModule(const std::string& file) {
-  return std::make_unique<archive::Archive>(cli::OpenArchiveConnection(
-      {archive::ArchiveKind::SqliteFile, file}, archive::OpenMode::CreateIfMissing));
+  return OpenThroughModule({archive::ArchiveKind::SqliteFile, file});
+}
+
+enum class Backend { Sqlite, Postgresql };
+
+// A PostgreSQL server on this machine for the process's benchmarks, started by the tests' script
+// on first use and stopped by it at exit.
+class BenchServer {
+ public:
+  BenchServer() {
+    if (std::system((std::string(UPO_TEST_CLUSTER_SCRIPT) + " start " + UPO_TEST_CLUSTER_STATE).c_str()) != 0)
+      return;
+    std::string why;
+    cluster_ = archivetest::RunningCluster(why);
+  }
+  ~BenchServer() {
+    std::system((std::string(UPO_TEST_CLUSTER_SCRIPT) + " stop " + UPO_TEST_CLUSTER_STATE).c_str());
+  }
+  BenchServer(const BenchServer&) = delete;
+  BenchServer& operator=(const BenchServer&) = delete;
+
+  static const std::optional<archivetest::TestCluster>& Cluster() {
+    static BenchServer server;
+    return server.cluster_;
+  }
+
+ private:
+  std::optional<archivetest::TestCluster> cluster_;
+};
+
+// A new archive named by `folder`: an SQLite file in it, or a database of its own on the server.
+std::optional<archive::ArchiveName> NewArchive(Backend backend, const std::string& folder) {
+  if (backend == Backend::Sqlite)
+    return archive::ArchiveName{archive::ArchiveKind::SqliteFile, folder + "/archive.sqlite"};
+  const auto& cluster = BenchServer::Cluster();
+  if (!cluster) return std::nullopt;
+  // Over TCP without TLS, as a server on the same machine is reached most cheaply.
+  return archive::ArchiveName{
+      archive::ArchiveKind::Postgresql,
+      archivetest::ClusterUri(*cluster, archivetest::DatabaseFor(*cluster, folder), {}, "sslmode=disable")};
 }
 
 // The 3 KB sample UPO with a reference number of its own, so that every UPO of a run is new.
@@ -72,14 +117,18 @@ enum class Recording {
 
 // The same batch of 200 asks on the soap road, each UPO new, recorded into an archive or not. A
 // recorded batch ends once its last ask is committed.
-void SoapBatch(benchmark::State& state, Recording recording) {
+void SoapBatch(benchmark::State& state, Recording recording, Backend backend = Backend::Sqlite) {
   testgw::TestGateway gateway;
   app::UpoForm form(testgw::LocalGatewaySettings(gateway.Url()));
   testgw::TempFolder temp("archive-bench");
   std::unique_ptr<archive::Archive> archive;
   std::unique_ptr<archive::Recorder> recorder;
   std::unique_ptr<archive::RecordingQueue> queue;
-  if (recording != Recording::None) archive = OpenThroughModule(temp / "archive.sqlite");
+  if (recording != Recording::None) {
+    const std::optional<archive::ArchiveName> name = NewArchive(backend, temp.Path().string());
+    if (!name) return state.SkipWithError("no PostgreSQL server");
+    archive = OpenThroughModule(*name);
+  }
   if (recording == Recording::EachAskCommittedInTurn)
     recorder = std::make_unique<archive::Recorder>(*archive);
   if (recording == Recording::Queued) queue = std::make_unique<archive::RecordingQueue>(*archive);
@@ -128,6 +177,11 @@ void BM_SoapBatchRecorded(benchmark::State& state) { SoapBatch(state, Recording:
 BENCHMARK(BM_SoapBatchWithoutArchive)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(BM_SoapBatchRecordedEachInTurn)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(BM_SoapBatchRecorded)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+// The same batch recorded into a PostgreSQL server on this machine.
+void BM_SoapBatchRecordedPostgresql(benchmark::State& state) {
+  SoapBatch(state, Recording::Queued, Backend::Postgresql);
+}
+BENCHMARK(BM_SoapBatchRecordedPostgresql)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 
 // Recording alone, without the asking: 200 asks with 3 KB UPOs, each committed in turn or in one
 // group, so that a change in what recording costs shows apart from the network's noise.
@@ -161,10 +215,11 @@ void BM_RecordAsksGrouped(benchmark::State& state) { RecordAsks(state, true); }
 BENCHMARK(BM_RecordAsksEachInTurn)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RecordAsksGrouped)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// 100,000 UPOs of 3 KB, one client each, made once for the process.
+// 100,000 UPOs of 3 KB, one client each, made once for the process on each back end.
 struct FilledArchive {
-  FilledArchive() {
-    const auto archive = OpenThroughModule(file);
+  explicit FilledArchive(Backend backend) : name(NewArchive(backend, temp.Path().string())) {
+    if (!name) return;
+    const auto archive = OpenThroughModule(*name);
     archive::Recorder recorder(*archive);
     const auto now = std::chrono::system_clock::now();
     for (int i = 0; i < kListedUpos; ++i) {
@@ -176,19 +231,25 @@ struct FilledArchive {
     recorder.CommitImports();
   }
   testgw::TempFolder temp{"archive-bench-list"};
+  std::optional<archive::ArchiveName> name;
   std::string file = temp / "archive.sqlite";
   std::size_t upoBytes = 0;
 
-  static FilledArchive& Get() {
-    static FilledArchive filled;
+  static FilledArchive& Get(Backend backend = Backend::Sqlite) {
+    if (backend == Backend::Postgresql) {
+      static FilledArchive onServer(Backend::Postgresql);
+      return onServer;
+    }
+    static FilledArchive filled(Backend::Sqlite);
     return filled;
   }
 };
 
 // The library's own time: the filter through the loaded back end, as `list --nip` runs it.
-void BM_ListByNipIn100000(benchmark::State& state) {
-  FilledArchive& filled = FilledArchive::Get();
-  const auto archive = OpenThroughModule(filled.file);
+void ListByNip(benchmark::State& state, Backend backend) {
+  FilledArchive& filled = FilledArchive::Get(backend);
+  if (!filled.name) return state.SkipWithError("no PostgreSQL server");
+  const auto archive = OpenThroughModule(*filled.name);
   int client = 0;
   for (auto _ : state) {
     archive::ListFilter filter;
@@ -197,10 +258,16 @@ void BM_ListByNipIn100000(benchmark::State& state) {
     archive::Catalogue(*archive).List(filter, [&](const archive::FilingSummary&) { ++found; });
     if (found != 1) state.SkipWithError("not found");
   }
-  state.counters["file_to_upo_bytes"] =
-      static_cast<double>(fs::file_size(filled.file)) / static_cast<double>(filled.upoBytes);
+  if (backend == Backend::Sqlite) {
+    state.counters["file_to_upo_bytes"] =
+        static_cast<double>(fs::file_size(filled.file)) / static_cast<double>(filled.upoBytes);
+  }
 }
+void BM_ListByNipIn100000(benchmark::State& state) { ListByNip(state, Backend::Sqlite); }
 BENCHMARK(BM_ListByNipIn100000)->Unit(benchmark::kMicrosecond);
+// The same on a PostgreSQL server on this machine, in real time: the server does the work.
+void BM_ListByNipIn100000Postgresql(benchmark::State& state) { ListByNip(state, Backend::Postgresql); }
+BENCHMARK(BM_ListByNipIn100000Postgresql)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // The whole tool: its CPU time (user and system) from start to exit, as the kernel counts it.
 void BM_ListByNipToolIn100000(benchmark::State& state) {

@@ -41,6 +41,13 @@ void BindOne(Statement& statement, int index, const std::optional<Value>& value)
   }
 }
 
+// Binds `values` to the parameters from `first` on, in order.
+template <typename... Values>
+void BindFrom(Statement& statement, int first, const Values&... values) {
+  int index = first - 1;
+  (BindOne(statement, ++index, values), ...);
+}
+
 // Resets `statement` and binds `values` to its parameters 1, 2, ... in order.
 template <typename... Values>
 Statement& Bound(Statement& statement, const Values&... values) {

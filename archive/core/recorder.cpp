@@ -25,6 +25,29 @@ constexpr std::string_view kBeginAsk = "SAVEPOINT recorded_ask";
 constexpr std::string_view kKeepAsk = "RELEASE SAVEPOINT recorded_ask";
 constexpr std::string_view kDropAsk = "ROLLBACK TO SAVEPOINT recorded_ask; RELEASE SAVEPOINT recorded_ask";
 
+// A collective UPO's thousands of entries go in this many a statement: on a database server each
+// statement is a round trip.
+constexpr std::size_t kDocumentsAtOnce = 100;
+constexpr int kDocumentParameters = 11;
+constexpr std::string_view kInsertDocuments =
+    "INSERT INTO document (upo_id, position, nip, form, system_code, year, purpose, document_ref_id, "
+    "received_at, office_code, office_name) VALUES ";
+constexpr std::string_view kDocumentRow = "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+
+std::string InsertDocumentsSql(std::size_t rows) {
+  std::string sql(kInsertDocuments);
+  for (std::size_t row = 0; row < rows; ++row)
+    sql += std::string(row == 0 ? "" : ", ") + std::string(kDocumentRow);
+  return sql;
+}
+
+// The row of entry `position`, bound from parameter `first` on.
+void BindDocument(Statement& statement, int first, std::int64_t upoId, std::size_t position,
+                  const ReceiptDocument& d) {
+  BindFrom(statement, first, upoId, position, d.nip, d.form, d.systemCode, d.year, d.purpose, d.documentRefId,
+           d.receivedAt, d.officeCode, d.officeName);
+}
+
 ReadUpo Read(std::string_view bytes, Deflater& deflater) {
   ReadUpo upo{app::Sha256Hex(bytes), deflater.Deflate(bytes), std::nullopt};
   try {
@@ -52,9 +75,8 @@ struct Recorder::Statements {
             "INSERT INTO upo (sha256, size, deflated, receiving_entity, time_stamp) VALUES (?, ?, ?, ?, ?) "
             "ON CONFLICT (sha256) DO NOTHING RETURNING id")),
         findUpo(db.Prepare("SELECT id FROM upo WHERE sha256 = ?")),
-        insertDocument(db.Prepare(
-            "INSERT INTO document (upo_id, position, nip, form, system_code, year, purpose, document_ref_id, "
-            "received_at, office_code, office_name) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")),
+        insertDocument(db.Prepare(InsertDocumentsSql(1))),
+        insertDocuments(db.Prepare(InsertDocumentsSql(kDocumentsAtOnce))),
         setSignature(db.Prepare("UPDATE upo SET signature_valid = ?, signer = ?, signature_error = ?, "
                                 "trust_checked = ? WHERE id = ?")),
         insertFiling(db.Prepare("INSERT INTO filing (gateway, ref_id, status, changed_at, filed_on) VALUES "
@@ -89,11 +111,20 @@ struct Recorder::Statements {
     const std::int64_t id = insertUpo->Integer(0);
     insertUpo->Reset();
     if (columns == nullptr) return id;
-    int position = 0;
-    for (const ReceiptDocument& d : columns->documents) {
-      Bound(*insertDocument, id, position++, d.nip, d.form, d.systemCode, d.year, d.purpose, d.documentRefId,
-            d.receivedAt, d.officeCode, d.officeName)
-          .Step();
+    const std::vector<ReceiptDocument>& documents = columns->documents;
+    std::size_t position = 0;
+    for (; position + kDocumentsAtOnce <= documents.size(); position += kDocumentsAtOnce) {
+      insertDocuments->Reset();
+      for (std::size_t row = 0; row < kDocumentsAtOnce; ++row) {
+        BindDocument(*insertDocuments, static_cast<int>(row) * kDocumentParameters + 1, id, position + row,
+                     documents[position + row]);
+      }
+      insertDocuments->Step();
+    }
+    for (; position < documents.size(); ++position) {
+      insertDocument->Reset();
+      BindDocument(*insertDocument, 1, id, position, documents[position]);
+      insertDocument->Step();
     }
     return id;
   }
@@ -110,8 +141,8 @@ struct Recorder::Statements {
   }
 
   Deflater deflater;
-  std::unique_ptr<Statement> insertUpo, findUpo, insertDocument, setSignature, insertFiling, findFiling,
-      holdsUpo, linkUpo, askedFiling, importedFiling, insertAsk;
+  std::unique_ptr<Statement> insertUpo, findUpo, insertDocument, insertDocuments, setSignature, insertFiling,
+      findFiling, holdsUpo, linkUpo, askedFiling, importedFiling, insertAsk;
   FilingSummaryWriter summary;
 };
 

@@ -24,6 +24,8 @@ constexpr Oid kInt8Type = 20;
 constexpr Oid kInt2Type = 21;
 constexpr Oid kInt4Type = 23;
 constexpr int kBinaryFormat = 1;
+// A statement keeps at most this many mixes of bound types prepared; past them it starts again.
+constexpr std::size_t kMixesPrepared = 16;
 // The first key of the archive's advisory locks: the writers' lock, and the named ones.
 constexpr int kWriterLockSpace = 0x55504F57;  // "UPOW"
 constexpr int kWriterLock = 1;
@@ -101,9 +103,7 @@ class PgStatement final : public Statement {
         values_(static_cast<std::size_t>(parameters)),
         bound_(static_cast<std::size_t>(parameters), false),
         types_(static_cast<std::size_t>(parameters), kUnknownType) {}
-  ~PgStatement() override {
-    for (const auto& [types, name] : prepared_) session_->RunQuietly("DEALLOCATE " + name);
-  }
+  ~PgStatement() override { Deallocate(); }
   PgStatement(const PgStatement&) = delete;
   PgStatement& operator=(const PgStatement&) = delete;
 
@@ -181,6 +181,7 @@ class PgStatement final : public Statement {
   // Prepared once for each mix of types bound: a null leaves its type to the server, which reads
   // it from where the parameter stands.
   const std::string& PreparedName() {
+    if (prepared_.size() >= kMixesPrepared && !prepared_.contains(types_)) Deallocate();
     std::string& name = prepared_[types_];
     if (!name.empty()) return name;
     const std::string made = "upo_" + std::to_string(++session_->statementsPrepared);
@@ -208,6 +209,11 @@ class PgStatement final : public Statement {
     const ExecStatusType status = PQresultStatus(result.get());
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) session_->Raise(result.get());
     return result;
+  }
+
+  void Deallocate() noexcept {
+    for (const auto& [types, name] : prepared_) session_->RunQuietly("DEALLOCATE " + name);
+    prepared_.clear();
   }
 
   std::shared_ptr<Session> session_;

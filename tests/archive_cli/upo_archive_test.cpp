@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -263,6 +264,28 @@ TEST_F(UpoArchive, UsageErrorsEndWithTwoAndAnUnusableArchiveWithOne) {
   EXPECT_EQ(missing.exitCode, 1);
   EXPECT_EQ(missing.err, "upo-archive: " + archiveFile + ": no archive there\n");
   EXPECT_FALSE(fs::exists(archiveFile));
+}
+
+TEST_F(UpoArchive, MigrateMakesTheArchiveAndSaysWhereItStands) {
+  const auto made = Archive({"migrate"});
+  ASSERT_EQ(made.exitCode, 0) << made.err;
+  EXPECT_EQ(made.out, archiveFile + " is at schema version 1\n");
+  EXPECT_EQ(Archive({"list"}).exitCode, 0);
+}
+
+// Wherever the name comes from: a password there would show in `ps` or sit in a file.
+TEST_F(UpoArchive, AnArchiveNameHoldingAPasswordIsAUsageErrorAndIsNotRepeated) {
+  const std::string secret = "s3cr3t-Pa55";
+  const std::string uri = "postgresql://anna:" + secret + "@db.biuro.example/upo";
+  const auto given = testproc::Run(UPO_ARCHIVE_PATH, {"--archive", uri, "list"});
+  ::setenv("UPO_ARCHIVE", (uri + "?sslmode=verify-full").c_str(), 1);
+  const auto fromVariable = testproc::Run(UPO_ARCHIVE_PATH, {"migrate"});
+  ::unsetenv("UPO_ARCHIVE");
+  for (const testproc::ProcessResult& run : {given, fromVariable}) {
+    EXPECT_EQ(run.exitCode, 2) << run.err;
+    EXPECT_EQ((run.out + run.err).find(secret), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(".pgpass"), std::string::npos) << run.err;
+  }
 }
 
 }  // namespace

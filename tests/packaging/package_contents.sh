@@ -16,6 +16,7 @@ fi
 readonly expected_files="./usr/bin/requestupo
 ./usr/bin/upo-archive
 ./usr/bin/upo-fetch
+./usr/lib/requestupo/upo-archive-postgresql.so
 ./usr/lib/requestupo/upo-archive-sqlite.so
 ./usr/lib/requestupo/upo-pdf.so
 ./usr/lib/requestupo/upo-verify.so

@@ -67,7 +67,7 @@ std::vector<FilingRow> FilingTable::Page(const TableFilter& filter, const TableO
       "SELECT id, ref_id, gateway, nip, form, year, received_on, status, verdict, last_asked FROM filing "
       "WHERE 1 = 1";
   if (after) sql += " AND (" + k + beyond + "? OR (" + k + " = ? AND id" + beyond + "?))";
-  if (!filter.search.empty()) sql += " AND search LIKE ? ESCAPE '\\'";
+  if (!filter.search.empty()) sql += " AND search LIKE ?" + std::string(kLikeEscapeClause);
   if (filter.status) sql += " AND status = ?";
   if (filter.year) sql += " AND year = ?";
   if (filter.gateway) sql += " AND gateway = ?";

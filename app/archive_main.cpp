@@ -13,8 +13,9 @@
 int main(int argc, char* argv[]) {
   app::ArchiveWindowSettings settings;
   CLI::App options("requestupo-archive: the UPO archive's window", "requestupo-archive");
-  options.add_option("--archive", settings.archive,
-                     "the archive: a file, a postgresql:// URI, \"default\" (else UPO_ARCHIVE, the configuration file)");
+  options.add_option(
+      "--archive", settings.archive,
+      "the archive: a file, a postgresql:// URI, \"default\" (else UPO_ARCHIVE, the configuration file)");
   options.add_option("--signer-ca", settings.signerCaFile,
                      "PEM file of the root a UPO's signing certificate must lead to");
   options.add_option("--ca-file", settings.caFile, "PEM file of roots trusted for the gateway's certificate");

@@ -40,7 +40,9 @@ namespace texts = archive_texts;
 // The archive the window reads and records into when nothing else names one.
 constexpr std::string_view kFallbackArchive = "default";
 
-QString Q(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
+QString Q(std::string_view utf8) {
+  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
 
 std::string Filled(std::string_view pattern, std::string_view first, std::string_view second = {}) {
   return archive::Filled(pattern, first, second);
@@ -50,8 +52,8 @@ std::string TimeText(std::int64_t millis) {
   return QDateTime::fromMSecsSinceEpoch(millis).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
 }
 
-std::optional<std::string> RealSavePath(QWidget* parent, const std::string& title, const std::string& proposed,
-                                        const std::string& filter) {
+std::optional<std::string> RealSavePath(QWidget* parent, const std::string& title,
+                                        const std::string& proposed, const std::string& filter) {
   QFileDialog dialog(parent, QString::fromStdString(title));
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -70,8 +72,8 @@ std::vector<std::string> RealImportChoice(QWidget* parent, bool folder) {
     if (!path.isEmpty()) chosen.push_back(path.toStdString());
     return chosen;
   }
-  const QStringList files = QFileDialog::getOpenFileNames(parent, Q(texts::kImportFilesTitle), QString(),
-                                                          QString(), nullptr, QFileDialog::DontUseNativeDialog);
+  const QStringList files = QFileDialog::getOpenFileNames(
+      parent, Q(texts::kImportFilesTitle), QString(), QString(), nullptr, QFileDialog::DontUseNativeDialog);
   for (const QString& file : files) chosen.push_back(file.toStdString());
   return chosen;
 }
@@ -159,8 +161,8 @@ void ArchiveWindow::SetUpControls() {
   busy_.setAccessibleName(Q(texts::kBusyLabel));
   askStatus_.setReadOnly(true);
 
-  statusFilter_.addItems({Q(texts::kAny), Q(texts::kStatusReceived), Q(texts::kStatusPending),
-                          Q(texts::kStatusFailed)});
+  statusFilter_.addItems(
+      {Q(texts::kAny), Q(texts::kStatusReceived), Q(texts::kStatusPending), Q(texts::kStatusFailed)});
   refresh_.setText(Q(texts::kRefresh));
   import_.setText(Q(texts::kImport));
   auto* importMenu = new QMenu(&import_);
@@ -266,15 +268,14 @@ void ArchiveWindow::SetUpControls() {
   layout->addLayout(findRow);
   layout->addWidget(split, 1);
 
-  for (QPushButton* button : {&ask_, &cancelAsk_, &refresh_, &import_, &saveUpo_, &savePdf_, &checkSignature_,
-                              &askAgain_}) {
+  for (QPushButton* button :
+       {&ask_, &cancelAsk_, &refresh_, &import_, &saveUpo_, &savePdf_, &checkSignature_, &askAgain_}) {
     button->setAutoDefault(false);
   }
-  QWidget* tabOrder[] = {&refId_,         &gateway_,      &language_,    &road_,          &ask_,
-                         &cancelAsk_,     &askStatus_,    &search_,      &statusFilter_,  &yearFilter_,
-                         &gatewayFilter_, &refresh_,      &import_,      &table_,         &xml_,
-                         &saveUpo_,       &savePdf_,      &checkSignature_, &askAgain_,   &verdict_,
-                         &history_};
+  QWidget* tabOrder[] = {
+      &refId_,  &gateway_,      &language_,   &road_,           &ask_,      &cancelAsk_, &askStatus_,
+      &search_, &statusFilter_, &yearFilter_, &gatewayFilter_,  &refresh_,  &import_,    &table_,
+      &xml_,    &saveUpo_,      &savePdf_,    &checkSignature_, &askAgain_, &verdict_,   &history_};
   for (std::size_t i = 1; i < std::size(tabOrder); ++i) QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
   resize(1100, 700);
   ShowFiling(nullptr);
@@ -398,8 +399,8 @@ void ArchiveWindow::ReloadFilters() {
 archive::TableFilter ArchiveWindow::CurrentFilter() const {
   archive::TableFilter filter;
   filter.search = search_.text().toStdString();
-  constexpr archive::FilingStatus kStatuses[] = {archive::FilingStatus::Received, archive::FilingStatus::Pending,
-                                                 archive::FilingStatus::Failed};
+  constexpr archive::FilingStatus kStatuses[] = {
+      archive::FilingStatus::Received, archive::FilingStatus::Pending, archive::FilingStatus::Failed};
   if (statusFilter_.currentIndex() > 0) filter.status = kStatuses[statusFilter_.currentIndex() - 1];
   if (yearFilter_.currentIndex() > 0) filter.year = yearFilter_.currentText().toStdString();
   if (gatewayFilter_.currentIndex() > 0) filter.gateway = gatewayFilter_.currentText().toStdString();
@@ -438,13 +439,15 @@ void ArchiveWindow::ShowFiling(const archive::FilingRow* row) {
   if (row != nullptr) {
     selected_ = *row;
     WithArchive([&] {
-      std::vector<archive::StoredUpo> upos = archive::Catalogue(*archive_).FindUpos(row->refId, row->gateway, {});
+      std::vector<archive::StoredUpo> upos =
+          archive::Catalogue(*archive_).FindUpos(row->refId, row->gateway, {});
       if (!upos.empty()) selectedUpo_ = std::move(upos.front());
       selectedAsks_ = filings_->Asks(row->id);
     });
   }
   if (selectedUpo_) {
-    xml_.setPlainText(QString::fromUtf8(selectedUpo_->bytes.data(), static_cast<qsizetype>(selectedUpo_->bytes.size())));
+    xml_.setPlainText(
+        QString::fromUtf8(selectedUpo_->bytes.data(), static_cast<qsizetype>(selectedUpo_->bytes.size())));
   } else if (selected_) {
     xml_.setPlainText(Q(texts::kNoUpoHeld));
   }
@@ -455,7 +458,8 @@ void ArchiveWindow::ShowFiling(const archive::FilingRow* row) {
     const std::string values[] = {TimeText(entry.askedAt), entry.road, entry.language, entry.gatewayStatus,
                                   entry.failure ? *entry.failure : entry.statusOpis};
     for (int column = 0; column < static_cast<int>(std::size(values)); ++column) {
-      history_.setItem(static_cast<int>(i), column, new QTableWidgetItem(QString::fromStdString(values[column])));
+      history_.setItem(static_cast<int>(i), column,
+                       new QTableWidgetItem(QString::fromStdString(values[column])));
     }
   }
   const bool upo = selectedUpo_.has_value();
@@ -510,13 +514,15 @@ void ArchiveWindow::OnCheckSignature() {
   if (!verdict.valid) {
     verdict_.setText(QString::fromStdString(Filled(texts::kSignatureInvalid, verdict.error.value_or(""))));
   } else if (verdict.trusted) {
-    verdict_.setText(QString::fromStdString(Filled(texts::kSignatureTrusted, settings_.signerCaFile, signer)));
+    verdict_.setText(
+        QString::fromStdString(Filled(texts::kSignatureTrusted, settings_.signerCaFile, signer)));
   } else {
     verdict_.setText(QString::fromStdString(Filled(texts::kSignatureOwn, signer)));
   }
   verdict_.setCursorPosition(0);
   const std::string sha256 = selectedUpo_->sha256;
-  const archive::SignatureRecord record{verdict.valid, verdict.signer, verdict.error, !settings_.signerCaFile.empty()};
+  const archive::SignatureRecord record{verdict.valid, verdict.signer, verdict.error,
+                                        !settings_.signerCaFile.empty()};
   const QString shown = verdict_.text();
   if (WithArchive([&] { archive::Upkeep(*archive_).SetSignature(sha256, record); })) {
     const std::int64_t id = selected_->id;
@@ -612,7 +618,8 @@ void ArchiveWindow::OnCancelAsk() {
   cancelAsk_.setEnabled(false);
 }
 
-void ArchiveWindow::FinishAsk(const AskOrder& order, std::shared_ptr<AskAnswer> answer, std::exception_ptr failure) {
+void ArchiveWindow::FinishAsk(const AskOrder& order, std::shared_ptr<AskAnswer> answer,
+                              std::exception_ptr failure) {
   if (asker_.joinable()) asker_.join();
   asking_ = false;
   busy_.setVisible(false);
@@ -633,7 +640,8 @@ void ArchiveWindow::FinishAsk(const AskOrder& order, std::shared_ptr<AskAnswer> 
     if (archive_) {
       std::ostringstream unused;
       const cli::FetchOptions options = OptionsFor(order, settings_.caFile);
-      WithArchive([&] { cli::FetchArchiving(*archive_, options, unused).Record(result, answer->upoFileBytes); });
+      WithArchive(
+          [&] { cli::FetchArchiving(*archive_, options, unused).Record(result, answer->upoFileBytes); });
       if (result.archiveError) {
         Message(std::string(texts::kNotRecorded) + *result.archiveError, true);
       } else if (result.upoReceived) {

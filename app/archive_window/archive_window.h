@@ -46,8 +46,8 @@ struct ArchiveWindowSettings {
 struct ArchiveWindowSeams {
   AskFn ask;
   // The path chosen in a save dialog titled `title` proposing `proposed`; none when cancelled.
-  std::function<std::optional<std::string>(QWidget* parent, const std::string& title, const std::string& proposed,
-                                           const std::string& filter)>
+  std::function<std::optional<std::string>(QWidget* parent, const std::string& title,
+                                           const std::string& proposed, const std::string& filter)>
       chooseSavePath;
   // Files, or (`folder`) one folder, to import; empty when cancelled.
   std::function<std::vector<std::string>(QWidget* parent, bool folder)> chooseImport;

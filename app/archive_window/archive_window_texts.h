@@ -39,8 +39,8 @@ inline constexpr std::string_view kTableLabel = "Złożone dokumenty";
 
 // The table's columns, in order.
 inline constexpr std::string_view kColumns[] = {
-    "Numer referencyjny", "Bramka", "NIP", "Formularz", "Rok", "Data wpływu", "Status", "Podpis",
-    "Ostatnie zapytanie"};
+    "Numer referencyjny", "Bramka", "NIP",    "Formularz",         "Rok",
+    "Data wpływu",        "Status", "Podpis", "Ostatnie zapytanie"};
 inline constexpr std::string_view kStatusReceived = "odebrane";
 inline constexpr std::string_view kStatusPending = "oczekujące";
 inline constexpr std::string_view kStatusFailed = "nieudane";
@@ -64,7 +64,8 @@ inline constexpr std::string_view kSavePdfTitle = "Gdzie zapisać PDF";
 inline constexpr std::string_view kXmlFilter = "XML (*.xml)";
 inline constexpr std::string_view kPdfFilter = "PDF (*.pdf)";
 inline constexpr std::string_view kNoUpoHeld = "Brak UPO w archiwum";
-inline constexpr std::string_view kSignatureTrusted = "Podpis ważny; sprawdzony do zaufanego certyfikatu %1; podpisał: %2";
+inline constexpr std::string_view kSignatureTrusted =
+    "Podpis ważny; sprawdzony do zaufanego certyfikatu %1; podpisał: %2";
 inline constexpr std::string_view kSignatureOwn =
     "Podpis zgodny z dołączonym certyfikatem; nie sprawdzono zaufanego certyfikatu; podpisał: %1";
 inline constexpr std::string_view kSignatureInvalid = "Podpis NIEWAŻNY: %1";

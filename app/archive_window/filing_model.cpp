@@ -7,7 +7,9 @@
 namespace app {
 namespace {
 
-QString Q(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
+QString Q(std::string_view utf8) {
+  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
 
 QString TimeText(std::int64_t millis) {
   if (millis == 0) return Q(archive_texts::kNeverAsked);
@@ -74,7 +76,7 @@ void FilingModel::Reload() {
 
 const archive::FilingRow* FilingModel::RowAt(int row) const {
   return row >= 0 && static_cast<std::size_t>(row) < rows_.size() ? &rows_[static_cast<std::size_t>(row)]
-                                                                   : nullptr;
+                                                                  : nullptr;
 }
 
 int FilingModel::rowCount(const QModelIndex& parent) const {

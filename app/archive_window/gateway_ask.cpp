@@ -11,7 +11,8 @@ cli::FetchOptions OptionsFor(const AskOrder& order, const std::string& caFile) {
   options.url = order.url;
   options.caFile = caFile;
   options.languageIndex = order.languageIndex;
-  if (const LanguageItem* item = ItemAt(kLanguageItems, order.languageIndex)) options.languageText = item->name;
+  if (const LanguageItem* item = ItemAt(kLanguageItems, order.languageIndex))
+    options.languageText = item->name;
   options.refIds = {order.refId};
   return options;
 }

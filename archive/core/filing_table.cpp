@@ -66,7 +66,8 @@ std::vector<FilingRow> FilingTable::Page(const TableFilter& filter, const TableO
   std::string sql =
       "SELECT id, ref_id, gateway, nip, form, year, received_on, status, verdict, last_asked FROM filing "
       "WHERE 1 = 1";
-  if (after) sql += " AND (" + k + beyond + "? OR (" + k + " = ? AND id" + beyond + "?))";
+  // A row value: both back ends read it as one range of the (column, id) index.
+  if (after) sql += " AND (" + k + ", id)" + beyond + "(?, ?)";
   if (!filter.search.empty()) sql += " AND search LIKE ? ESCAPE '\\'";
   if (filter.status) sql += " AND status = ?";
   if (filter.year) sql += " AND year = ?";
@@ -76,12 +77,10 @@ std::vector<FilingRow> FilingTable::Page(const TableFilter& filter, const TableO
   const std::unique_ptr<Statement> page = archive_.Db().Prepare(sql);
   int index = 0;
   if (after) {
-    for (int i = 0; i < 2; ++i) {
-      if (key.integer) {
-        page->BindInteger(++index, KeyInteger(*after, order.column));
-      } else {
-        page->BindText(++index, KeyText(*after, order.column));
-      }
+    if (key.integer) {
+      page->BindInteger(++index, KeyInteger(*after, order.column));
+    } else {
+      page->BindText(++index, KeyText(*after, order.column));
     }
     page->BindInteger(++index, after->id);
   }

@@ -69,9 +69,11 @@ std::vector<FilingRow> FilingTable::Page(const TableFilter& filter, const TableO
   // A row value: both back ends read it as one range of the (column, id) index.
   if (after) sql += " AND (" + k + ", id)" + beyond + "(?, ?)";
   if (!filter.search.empty()) sql += " AND search LIKE ? ESCAPE '\\'";
-  if (filter.status) sql += " AND status = ?";
-  if (filter.year) sql += " AND year = ?";
-  if (filter.gateway) sql += " AND gateway = ?";
+  // The filters are written so that no index serves them: the sort's index then leads, and a page
+  // stops after its rows, where an index on the filter would have every match sorted for each page.
+  if (filter.status) sql += " AND status || '' = ?";
+  if (filter.year) sql += " AND year || '' = ?";
+  if (filter.gateway) sql += " AND gateway || '' = ?";
   sql += " ORDER BY " + k + direction + ", id" + direction + " LIMIT ?";
 
   const std::unique_ptr<Statement> page = archive_.Db().Prepare(sql);

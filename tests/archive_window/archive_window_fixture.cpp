@@ -14,7 +14,7 @@
 #include "archive/sqlite/sqlite_connection.h"
 #include "tests/archive/ask_records.h"
 #include "tests/archive/receipt_samples.h"
-#include "tests/support/sample_upo.h"
+#include "tests/support/generated_filings.h"
 #include "tests/support/signed_upo.h"
 
 namespace archivewindowtest {
@@ -37,23 +37,6 @@ class QtApplicationEnvironment : public ::testing::Environment {
 
 QtApplicationEnvironment* const qtEnvironment =
     static_cast<QtApplicationEnvironment*>(::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment));
-
-// Filings as many as kGenerated in one statement: numbers GEN-000000 on, two gateways, three
-// statuses, five years, four forms and 50 offices in turn, one second apart.
-constexpr const char* kGenerate = R"sql(
-WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 99999),
-g AS (SELECT i, printf('GEN-%06d', i) AS ref_id, printf('%010d', 1000000000 + (i * 7919) % 100000) AS nip,
-             CASE i % 4 WHEN 0 THEN 'PIT-37' WHEN 1 THEN 'CIT-8' WHEN 2 THEN 'VAT-7' ELSE 'PIT-11' END AS form,
-             'Urząd Skarbowy ' || (i % 50) AS office FROM n)
-INSERT INTO filing (gateway, ref_id, status, road, language, asked_at, gateway_status, status_opis, changed_at,
-                    filed_on, nip, form, year, received_on, office, verdict, last_asked, search)
-SELECT CASE i % 2 WHEN 0 THEN 'mf' ELSE 'test' END, ref_id,
-       CASE i % 3 WHEN 0 THEN 'received' WHEN 1 THEN 'pending' ELSE 'failed' END, 'rio', 'pl',
-       1600000000000 + i * 1000, '200', 'ok', 1600000000000 + i * 1000, '2020-09-13', nip, form,
-       CAST(2019 + i % 5 AS TEXT), printf('2023-%02d-%02dT10:00:00', 1 + i % 12, 1 + i % 28), office, i % 4,
-       1600000000000 + i * 1000, lower(ref_id || ' ' || nip || ' ' || form || ' ' || office)
-FROM g;
-)sql";
 
 }  // namespace
 
@@ -91,7 +74,7 @@ const std::string& LargeArchive() {
   static const std::string file = [] {
     const std::string path = folder / "large.sqlite";
     MakeSmallArchive(path);
-    RunSql(path, std::string("BEGIN;") + kGenerate + "COMMIT;");
+    RunSql(path, std::string("BEGIN;") + testgw::kGenerateFilingsSql + "COMMIT;");
     return path;
   }();
   return file;
@@ -120,11 +103,13 @@ std::int64_t CountOf(const std::string& file, const std::string& sql) {
   return count;
 }
 
-app::ArchiveWindow& ArchiveWindowTest::MakeWindow(const std::string& archiveFile, app::ArchiveWindowSettings settings) {
+app::ArchiveWindow& ArchiveWindowTest::MakeWindow(const std::string& archiveFile,
+                                                  app::ArchiveWindowSettings settings) {
   settings.archive = archiveFile;
   app::ArchiveWindowSeams seams;
   seams.ask = ask_;
-  seams.chooseSavePath = [this](QWidget*, const std::string&, const std::string& proposed, const std::string&) {
+  seams.chooseSavePath = [this](QWidget*, const std::string&, const std::string& proposed,
+                                const std::string&) {
     proposed_.push_back(proposed);
     return saveAnswer_;
   };

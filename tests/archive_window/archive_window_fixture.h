@@ -23,7 +23,6 @@ QApplication& Application();
 inline constexpr const char* kCollective = "COLLECTIVE-1";
 inline constexpr const char* kSigned = "SIGNED-1";
 inline constexpr const char* kPending = "PENDING-1";
-inline constexpr int kGenerated = 100000;
 
 // The small archive, made in `file`.
 void MakeSmallArchive(const std::string& file);

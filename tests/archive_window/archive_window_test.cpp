@@ -25,6 +25,7 @@
 #include "tests/support/certificate_factory.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/gateway_answers.h"
+#include "tests/support/generated_filings.h"
 #include "tests/support/signed_upo.h"
 #include "tests/support/test_gateway.h"
 
@@ -91,11 +92,17 @@ TEST_F(LargeArchiveWindow, OpensOnTheNewestPageWithEveryFieldLabelled) {
 TEST_F(LargeArchiveWindow, EveryColumnSortsBothWaysAndPagesToTheEnd) {
   MakeWindow(LargeArchive());
   app::FilingModel& model = window_->Model();
-  Child<QComboBox>("statusFilter").setCurrentIndex(2);  // pending: a third of the table
-  const std::int64_t pending = CountOf(LargeArchive(), "SELECT count(*) FROM filing WHERE status = 'pending'");
+  // Pending in one year: a fifteenth of the table, thousands of ties in most columns.
+  Child<QComboBox>("statusFilter").setCurrentIndex(2);
+  QComboBox& year = Child<QComboBox>("yearFilter");
+  year.setCurrentIndex(year.findText("2021"));
+  const std::int64_t pending =
+      CountOf(LargeArchive(), "SELECT count(*) FROM filing WHERE status = 'pending' AND year = '2021'");
+  ASSERT_GT(pending, 3 * app::FilingModel::kPageRows);
   for (int column = 0; column < archive::kFilingColumnCount; ++column) {
     for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
-      SCOPED_TRACE(testing::Message() << "column " << column << (order == Qt::AscendingOrder ? " up" : " down"));
+      SCOPED_TRACE(testing::Message()
+                   << "column " << column << (order == Qt::AscendingOrder ? " up" : " down"));
       Child<QTableView>("filings").sortByColumn(column, order);
       const std::vector<FilingRow> rows = ReadToTheEnd(model);
       ASSERT_EQ(static_cast<std::int64_t>(rows.size()), pending);
@@ -125,8 +132,9 @@ TEST_F(LargeArchiveWindow, TheSearchFindsAsOneTypes) {
     std::vector<std::string> found;  // every row, in the table's order (newest first)
   };
   const Case cases[] = {
-      {"gen-09999", {"GEN-099999", "GEN-099998", "GEN-099997", "GEN-099996", "GEN-099995", "GEN-099994",
-                     "GEN-099993", "GEN-099992", "GEN-099991", "GEN-099990"}},
+      {"gen-09999",
+       {"GEN-099999", "GEN-099998", "GEN-099997", "GEN-099996", "GEN-099995", "GEN-099994", "GEN-099993",
+        "GEN-099992", "GEN-099991", "GEN-099990"}},
       {"GEN-012345", {"GEN-012345"}},
       {SecondEntryNip().c_str(), {kCollective}},  // any entry of a collective UPO
       {"cit-8", {}},                              // checked by count below
@@ -160,8 +168,9 @@ TEST_F(LargeArchiveWindow, FiltersNarrowTheTable) {
   status.setCurrentIndex(1);  // received
   const std::vector<FilingRow> rows = ReadToTheEnd(model);
   EXPECT_EQ(static_cast<std::int64_t>(rows.size()),
-            CountOf(LargeArchive(), "SELECT count(*) FROM filing WHERE year = '2021' AND gateway = 'test' AND "
-                                    "status = 'received'"));
+            CountOf(LargeArchive(),
+                    "SELECT count(*) FROM filing WHERE year = '2021' AND gateway = 'test' AND "
+                    "status = 'received'"));
   ASSERT_FALSE(rows.empty());
   for (const FilingRow& row : rows) {
     ASSERT_EQ(row.year, "2021");
@@ -171,7 +180,7 @@ TEST_F(LargeArchiveWindow, FiltersNarrowTheTable) {
   year.setCurrentIndex(0);
   gateway.setCurrentIndex(0);
   status.setCurrentIndex(0);
-  EXPECT_EQ(ReadToTheEnd(model).size(), static_cast<std::size_t>(kGenerated + 3));
+  EXPECT_EQ(ReadToTheEnd(model).size(), static_cast<std::size_t>(testgw::kGeneratedFilings + 3));
 }
 
 class SmallArchiveWindow : public ArchiveWindowTest {
@@ -195,7 +204,8 @@ TEST_F(SmallArchiveWindow, TheUpoIsSavedByteForByteAndPrinted) {
   saveAnswer_ = temp / "chosen.pdf";
   Child<QPushButton>("savePdf").click();
   EXPECT_EQ(testgw::ReadFileBytes(*saveAnswer_).substr(0, 5), "%PDF-");
-  EXPECT_EQ(proposed_, (std::vector<std::string>{std::string(kCollective) + ".xml", std::string(kCollective) + ".pdf"}));
+  EXPECT_EQ(proposed_,
+            (std::vector<std::string>{std::string(kCollective) + ".xml", std::string(kCollective) + ".pdf"}));
   EXPECT_TRUE(messages_.empty()) << messages_.front().text;
 }
 
@@ -233,10 +243,10 @@ TEST_F(SmallArchiveWindow, TheSignatureVerdictNamesItsTrustAnchorAndATamperedUpo
   EXPECT_NE(Child<QLineEdit>("verdict").text().toStdString().find("NIEWAŻNY"), std::string::npos);
   EXPECT_EQ(CountOf(file, "SELECT verdict FROM filing WHERE ref_id = 'SIGNED-1'"), 1);
   ASSERT_TRUE(Select(kSigned));
-  EXPECT_EQ(window_->Model().data(window_->Model().index(
-                                      Child<QTableView>("filings").currentIndex().row(),
-                                      static_cast<int>(FilingColumn::Verdict)),
-                                  Qt::DisplayRole)
+  EXPECT_EQ(window_->Model()
+                .data(window_->Model().index(Child<QTableView>("filings").currentIndex().row(),
+                                             static_cast<int>(FilingColumn::Verdict)),
+                      Qt::DisplayRole)
                 .toString()
                 .toStdString(),
             "nieważny");
@@ -265,8 +275,9 @@ TEST_F(SmallArchiveWindow, AnAskAgainstTheGatewayIsRecordedOffTheWindowsThread) 
   EXPECT_TRUE(Child<QPushButton>("cancelAsk").isEnabled());
   ASSERT_TRUE(WaitForAsk());
   EXPECT_FALSE(Child<QProgressBar>("busy").isVisibleTo(window_.get()));
-  EXPECT_EQ(CountOf(file, "SELECT count(*) FROM filing f JOIN filing_upo fu ON fu.filing_id = f.id "
-                          "WHERE f.ref_id = 'ASKED-1' AND f.status = 'received'"),
+  EXPECT_EQ(CountOf(file,
+                    "SELECT count(*) FROM filing f JOIN filing_upo fu ON fu.filing_id = f.id "
+                    "WHERE f.ref_id = 'ASKED-1' AND f.status = 'received'"),
             1);
   ASSERT_TRUE(Select("ASKED-1")) << Child<QLineEdit>("askStatus").text().toStdString();
   EXPECT_EQ(Child<QPlainTextEdit>("xml").toPlainText().toStdString(), upo);
@@ -320,8 +331,9 @@ TEST_F(SmallArchiveWindow, AskingAgainRespectsRetryAfterAndReusesTheLastAsk) {
   EXPECT_EQ(orders[0].gatewayIndex, app::kTestGateway);
   EXPECT_EQ(orders[0].road, cli::Road::Soap);
   EXPECT_EQ(orders[0].languageIndex, 1);  // en
-  EXPECT_EQ(CountOf(file, "SELECT count(*) FROM ask a JOIN filing f ON f.id = a.filing_id "
-                          "WHERE f.ref_id = 'PENDING-1'"),
+  EXPECT_EQ(CountOf(file,
+                    "SELECT count(*) FROM ask a JOIN filing f ON f.id = a.filing_id "
+                    "WHERE f.ref_id = 'PENDING-1'"),
             2);
 }
 
@@ -356,9 +368,8 @@ TEST_F(SmallArchiveWindow, AStoppedImportKeepsWhatItCommitted) {
   messages_.clear();
   window_->ImportPaths({folder.string()});
   ASSERT_EQ(messages_.size(), 1u);
-  EXPECT_EQ(messages_[0].text, "Zaimportowano: " + std::to_string(kFiles - imported) +
-                                   ", już w archiwum: " + std::to_string(imported) +
-                                   ", odrzucono: 1, nieczytelne: 0");
+  EXPECT_EQ(messages_[0].text, "Zaimportowano: " + std::to_string(kFiles - imported) + ", już w archiwum: " +
+                                   std::to_string(imported) + ", odrzucono: 1, nieczytelne: 0");
 }
 
 // An archive that cannot be used is named in a box that says why; asking goes on without it, and

@@ -187,6 +187,9 @@ void ArchiveWindow::SetUpControls() {
   table_.horizontalHeader()->setSortIndicatorShown(true);
   table_.horizontalHeader()->setSectionsClickable(true);
   table_.setAccessibleName(Q(texts::kTableLabel));
+  // Wide enough for a reference number of the gateway's 32 hex digits; the rest as the header says.
+  table_.setColumnWidth(static_cast<int>(archive::FilingColumn::RefId),
+                        table_.fontMetrics().horizontalAdvance(QStringLiteral("0123456789abcdef0123456789abcdef  ")));
 
   xml_.setReadOnly(true);
   xml_.setLineWrapMode(QPlainTextEdit::NoWrap);

@@ -103,9 +103,9 @@ std::int64_t CountOf(const std::string& file, const std::string& sql) {
   return count;
 }
 
-app::ArchiveWindow& ArchiveWindowTest::MakeWindow(const std::string& archiveFile,
+app::ArchiveWindow& ArchiveWindowTest::MakeWindow(const std::string& archiveName,
                                                   app::ArchiveWindowSettings settings) {
-  settings.archive = archiveFile;
+  settings.archive = archiveName;
   app::ArchiveWindowSeams seams;
   seams.ask = ask_;
   seams.chooseSavePath = [this](QWidget*, const std::string&, const std::string& proposed,

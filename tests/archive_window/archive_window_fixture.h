@@ -44,7 +44,9 @@ class ArchiveWindowTest : public ::testing::Test {
  protected:
   void SetUp() override { Application(); }
 
-  app::ArchiveWindow& MakeWindow(const std::string& archiveFile, app::ArchiveWindowSettings settings = {});
+  // The window over the archive `archiveName` names, as --archive takes it: a file here, a
+  // postgresql:// URI for a test against the server the archive tests start.
+  app::ArchiveWindow& MakeWindow(const std::string& archiveName, app::ArchiveWindowSettings settings = {});
 
   template <typename T>
   T& Child(const char* name) {

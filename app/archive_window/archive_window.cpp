@@ -184,9 +184,13 @@ void ArchiveWindow::SetUpControls() {
   table_.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   table_.horizontalHeader()->setSortIndicator(static_cast<int>(archive::FilingColumn::LastAsked),
                                               Qt::DescendingOrder);
-  table_.horizontalHeader()->setSortIndicatorShown(true);
-  table_.horizontalHeader()->setSectionsClickable(true);
+  // The view hands each header click to the model, which has the database sort.
+  table_.setSortingEnabled(true);
   table_.setAccessibleName(Q(texts::kTableLabel));
+  // Wide enough for a reference number of the gateway's 32 hex digits; the rest as the header says.
+  table_.setColumnWidth(
+      static_cast<int>(archive::FilingColumn::RefId),
+      table_.fontMetrics().horizontalAdvance(QStringLiteral("0123456789abcdef0123456789abcdef  ")));
 
   xml_.setReadOnly(true);
   xml_.setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -296,8 +300,6 @@ void ArchiveWindow::BindHandlers() {
   for (QComboBox* filter : {&statusFilter_, &yearFilter_, &gatewayFilter_}) {
     connect(filter, &QComboBox::currentIndexChanged, this, [this] { ApplyFilter(); });
   }
-  connect(table_.horizontalHeader(), &QHeaderView::sortIndicatorChanged, this,
-          [this](int column, Qt::SortOrder order) { model_.sort(column, order); });
   connect(table_.selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this] { OnSelectionChanged(); });
   connect(&model_, &QAbstractItemModel::modelReset, this, [this] { OnSelectionChanged(); });

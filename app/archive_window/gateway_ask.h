@@ -1,6 +1,6 @@
 #pragma once
 // The archive window's one way to ask a gateway for a UPO: through the very commands of the main
-// window's buttons (run by upo-fetch's session over its stand-in controls). Everything the window
+// window's buttons, through upo-fetch's session, which reads their outcome. Everything the window
 // knows of asking goes through AskFn, so that the commands' interface can change behind it.
 
 #include <functional>

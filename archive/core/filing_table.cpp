@@ -66,22 +66,23 @@ std::vector<FilingRow> FilingTable::Page(const TableFilter& filter, const TableO
   std::string sql =
       "SELECT id, ref_id, gateway, nip, form, year, received_on, status, verdict, last_asked FROM filing "
       "WHERE 1 = 1";
-  if (after) sql += " AND (" + k + beyond + "? OR (" + k + " = ? AND id" + beyond + "?))";
+  // A row value: both back ends read it as one range of the (column, id) index.
+  if (after) sql += " AND (" + k + ", id)" + beyond + "(?, ?)";
   if (!filter.search.empty()) sql += " AND search LIKE ?" + std::string(kLikeEscapeClause);
-  if (filter.status) sql += " AND status = ?";
-  if (filter.year) sql += " AND year = ?";
-  if (filter.gateway) sql += " AND gateway = ?";
+  // The filters are written so that no index serves them: the sort's index then leads, and a page
+  // stops after its rows, where an index on the filter would have every match sorted for each page.
+  if (filter.status) sql += " AND status || '' = ?";
+  if (filter.year) sql += " AND year || '' = ?";
+  if (filter.gateway) sql += " AND gateway || '' = ?";
   sql += " ORDER BY " + k + direction + ", id" + direction + " LIMIT ?";
 
   const std::unique_ptr<Statement> page = archive_.Db().Prepare(sql);
   int index = 0;
   if (after) {
-    for (int i = 0; i < 2; ++i) {
-      if (key.integer) {
-        page->BindInteger(++index, KeyInteger(*after, order.column));
-      } else {
-        page->BindText(++index, KeyText(*after, order.column));
-      }
+    if (key.integer) {
+      page->BindInteger(++index, KeyInteger(*after, order.column));
+    } else {
+      page->BindText(++index, KeyText(*after, order.column));
     }
     page->BindInteger(++index, after->id);
   }

@@ -14,6 +14,7 @@ if [ ! -f "$deb" ]; then
 fi
 
 readonly expected_files="./usr/bin/requestupo
+./usr/bin/requestupo-archive
 ./usr/bin/upo-archive
 ./usr/bin/upo-fetch
 ./usr/lib/requestupo/upo-archive-postgresql.so
@@ -22,10 +23,13 @@ readonly expected_files="./usr/bin/requestupo
 ./usr/lib/requestupo/upo-verify.so
 ./usr/lib/systemd/user/upo-archive-refresh.service
 ./usr/lib/systemd/user/upo-archive-refresh.timer
+./usr/share/applications/requestupo-archive.desktop
 ./usr/share/applications/requestupo.desktop
 ./usr/share/doc/requestupo/changelog.gz
 ./usr/share/doc/requestupo/copyright
+./usr/share/icons/hicolor/scalable/apps/requestupo-archive.svg
 ./usr/share/icons/hicolor/scalable/apps/requestupo.svg
+./usr/share/man/man1/requestupo-archive.1.gz
 ./usr/share/man/man1/requestupo.1.gz
 ./usr/share/man/man1/upo-archive.1.gz
 ./usr/share/man/man1/upo-fetch.1.gz"
@@ -60,6 +64,10 @@ printed=$("$unpacked/usr/bin/upo-fetch" --version)
 grep -qx 'Exec=requestupo' "$unpacked/usr/share/applications/requestupo.desktop" ||
   fail "the desktop entry does not start requestupo"
 gzip -t "$unpacked/usr/share/man/man1/upo-fetch.1.gz" || fail "the man page is not gzipped"
+grep -qx 'Exec=requestupo-archive' "$unpacked/usr/share/applications/requestupo-archive.desktop" ||
+  fail "the archive's desktop entry does not start requestupo-archive"
+grep -qx 'Name=Archiwum UPO' "$unpacked/usr/share/applications/requestupo-archive.desktop" ||
+  fail "the archive's desktop entry is not named Archiwum UPO"
 printed=$("$unpacked/usr/bin/upo-archive" --version)
 [ "$printed" = "upo-archive $version" ] || fail "the packaged upo-archive prints \"$printed\""
 # The refresh timer ships disabled: nothing in the package enables it.

@@ -1,0 +1,144 @@
+#include "tests/archive_window/archive_window_fixture.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTableView>
+#include <QTimer>
+
+#include <sqlite3.h>
+
+#include <filesystem>
+
+#include "archive/core/archive.h"
+#include "archive/core/recorder.h"
+#include "archive/sqlite/sqlite_connection.h"
+#include "tests/archive/ask_records.h"
+#include "tests/archive/receipt_samples.h"
+#include "tests/support/generated_filings.h"
+#include "tests/support/signed_upo.h"
+
+namespace archivewindowtest {
+namespace {
+
+class QtApplicationEnvironment : public ::testing::Environment {
+ public:
+  QApplication& Get() {
+    if (!application_) application_ = std::make_unique<QApplication>(argc_, argv_);
+    return *application_;
+  }
+  void TearDown() override { application_.reset(); }
+
+ private:
+  std::string programName_ = "test_archive_window";
+  int argc_ = 1;
+  char* argv_[2] = {programName_.data(), nullptr};
+  std::unique_ptr<QApplication> application_;
+};
+
+QtApplicationEnvironment* const qtEnvironment =
+    static_cast<QtApplicationEnvironment*>(::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment));
+
+}  // namespace
+
+QApplication& Application() { return qtEnvironment->Get(); }
+
+const std::string& CollectiveUpoBytes() {
+  static const std::string bytes = [] {
+    std::vector<archivetest::Entry> entries(3);
+    entries[0].nip = "5260001246";
+    entries[1].nip = "7770001111";
+    entries[1].form = "CIT-8";
+    entries[2].nip = "8880002222";
+    entries[2].form = "VAT-7";
+    return archivetest::ReceiptWith(kCollective, entries);
+  }();
+  return bytes;
+}
+
+std::string SecondEntryNip() { return "7770001111"; }
+
+void MakeSmallArchive(const std::string& file) {
+  archive::Archive opened(archive::sqlite::OpenSqliteArchive(file, archive::OpenMode::CreateIfMissing));
+  archive::Recorder recorder(opened);
+  recorder.Record(archivetest::AskWithUpo(kCollective, CollectiveUpoBytes()));
+  const std::string signedUpo = testgw::UpoSigningPki::Get().SignedUpo();
+  recorder.Record(archivetest::AskWithUpo(kSigned, signedUpo, "test"));
+  archive::AskRecord pending = archivetest::AskWithoutUpo(kPending, "301", "test");
+  pending.language = "en";
+  pending.retryAfter = std::chrono::hours(1);
+  recorder.Record(pending);
+}
+
+const std::string& LargeArchive() {
+  static const testgw::TempFolder folder("upo-archive-window");
+  static const std::string file = [] {
+    const std::string path = folder / "large.sqlite";
+    MakeSmallArchive(path);
+    RunSql(path, std::string("BEGIN;") + testgw::kGenerateFilingsSql + "COMMIT;");
+    return path;
+  }();
+  return file;
+}
+
+void RunSql(const std::string& file, const std::string& sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  char* error = nullptr;
+  const int code = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
+  const std::string reason = error != nullptr ? error : "";
+  sqlite3_free(error);
+  sqlite3_close(db);
+  ASSERT_EQ(code, SQLITE_OK) << reason;
+}
+
+std::int64_t CountOf(const std::string& file, const std::string& sql) {
+  sqlite3* db = nullptr;
+  sqlite3_open(file.c_str(), &db);
+  sqlite3_stmt* statement = nullptr;
+  sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr);
+  std::int64_t count = -1;
+  if (sqlite3_step(statement) == SQLITE_ROW) count = sqlite3_column_int64(statement, 0);
+  sqlite3_finalize(statement);
+  sqlite3_close(db);
+  return count;
+}
+
+app::ArchiveWindow& ArchiveWindowTest::MakeWindow(const std::string& archiveName,
+                                                  app::ArchiveWindowSettings settings) {
+  settings.archive = archiveName;
+  app::ArchiveWindowSeams seams;
+  seams.ask = ask_;
+  seams.chooseSavePath = [this](QWidget*, const std::string&, const std::string& proposed,
+                                const std::string&) {
+    proposed_.push_back(proposed);
+    return saveAnswer_;
+  };
+  seams.showMessage = [this](const std::string& text, bool error) { messages_.push_back({text, error}); };
+  seams.environment = [](const char*) { return std::optional<std::string>(); };
+  window_ = std::make_unique<app::ArchiveWindow>(std::move(settings), std::move(seams));
+  return *window_;
+}
+
+bool ArchiveWindowTest::Select(const std::string& refId) {
+  app::FilingModel& model = window_->Model();
+  for (int row = 0; row < model.rowCount(); ++row) {
+    if (model.RowAt(row)->refId == refId) {
+      Child<QTableView>("filings").selectRow(row);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool ArchiveWindowTest::WaitForAsk() {
+  // Bounded: at most 200 rounds of 100 ms.
+  for (int round = 0; round < 200 && window_->Asking(); ++round) {
+    QEventLoop loop;
+    QTimer::singleShot(100, &loop, &QEventLoop::quit);
+    QObject::connect(window_.get(), &app::ArchiveWindow::AskFinished, &loop, &QEventLoop::quit);
+    loop.exec();
+  }
+  return !window_->Asking();
+}
+
+}  // namespace archivewindowtest

@@ -3,7 +3,7 @@
 #include <ostream>
 #include <variant>
 
-#include "cli/saved_file_bytes.h"
+#include "foundation/file_bytes.h"
 #include "cli/tool_name.h"
 
 namespace cli {
@@ -31,7 +31,7 @@ std::size_t PdfOutput::Write(std::string_view upoFileBytes, const std::optional<
 
 int RenderSavedUpo(const FetchOptions& options, std::ostream& err) {
   try {
-    const std::string bytes = ReadSavedFileBytes(*options.pdfFrom);
+    const std::string bytes = base::ReadFileBytes(*options.pdfFrom);
     ReportPdfCut(kToolName, *options.pdfFrom, PdfModule().Write(bytes, std::nullopt, *options.pdf), err);
   } catch (const std::exception& failure) {
     err << kToolName << ": " << failure.what() << '\n';

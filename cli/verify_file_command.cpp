@@ -4,7 +4,7 @@
 #include <ostream>
 
 #include "cli/fetch_run.h"
-#include "cli/saved_file_bytes.h"
+#include "foundation/file_bytes.h"
 #include "cli/signature_report.h"
 #include "cli/tool_name.h"
 #include "cli/signature_checker.h"
@@ -19,8 +19,8 @@ constexpr std::string_view kUnreadable = "cannot read the file";
 app::SignatureVerdict VerdictOnFile(const VerifyModule& check, const std::string& path) {
   std::string bytes;
   try {
-    bytes = ReadSavedFileBytes(path);
-  } catch (const FileReadError& error) {
+    bytes = base::ReadFileBytes(path);
+  } catch (const base::FileReadError& error) {
     // The reason stays, as --pdf-from keeps it; the report names the file already.
     app::SignatureVerdict verdict;
     verdict.error = std::string(kUnreadable) + ": " + error.Reason();

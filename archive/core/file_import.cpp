@@ -11,27 +11,12 @@
 
 #include "archive/core/archive_error.h"
 #include "archive/core/recorder.h"
+#include "foundation/file_bytes.h"
 
 namespace archive {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-// A saved file's bytes exactly as they are on disk; the reason when it cannot be read.
-std::optional<std::string> ReadWhole(const std::string& path, std::string& bytes) {
-  const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rbe"));
-  if (!file) return std::generic_category().message(errno);
-  std::array<char, 64 * 1024> block{};
-  // Bounded by the file's end (or a read error).
-  while (const std::size_t got = std::fread(block.data(), 1, block.size(), file.get()))
-    bytes.append(block.data(), got);
-  if (std::ferror(file.get()) != 0) return std::generic_category().message(errno);
-  return std::nullopt;
-}
 
 }  // namespace
 
@@ -77,8 +62,10 @@ ImportSummary ImportUpoFiles(Archive& archive, const std::vector<std::string>& p
     }
     const std::string& file = files[i];
     std::string bytes;
-    if (const std::optional<std::string> why = ReadWhole(file, bytes)) {
-      tell("cannot read " + file + ": " + *why);
+    try {
+      bytes = base::ReadFileBytes(file);
+    } catch (const base::FileReadError& error) {
+      tell(error.what());
       ++summary.unreadable;
       continue;
     }

@@ -1,13 +1,17 @@
 #include "tests/support/file_bytes.h"
 
+#include "foundation/file_bytes.h"
+
 #include <fstream>
-#include <iterator>
 
 namespace testgw {
 
 std::string ReadFileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  try {
+    return base::ReadFileBytes(path);
+  } catch (const base::FileReadError&) {
+    return {};
+  }
 }
 
 void WriteFileBytes(const std::string& path, const std::string& bytes) {

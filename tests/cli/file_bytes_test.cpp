@@ -1,6 +1,6 @@
 // A saved file's bytes, and why they could not be read.
 
-#include "cli/saved_file_bytes.h"
+#include "foundation/file_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +10,11 @@
 
 namespace {
 
-TEST(ReadSavedFileBytes, KeepsTheBytesAndTheReasonOfAFailure) {
+TEST(ReadFileBytes, KeepsTheBytesAndTheReasonOfAFailure) {
   const testgw::TempFolder folder("saved-bytes");
   const std::string file = folder / "upo.xml";
   std::ofstream(file, std::ios::binary) << "a\r\nb\0c";
-  EXPECT_EQ(cli::ReadSavedFileBytes(file), std::string("a\r\nb"));
+  EXPECT_EQ(base::ReadFileBytes(file), std::string("a\r\nb"));
 
   struct Unreadable {
     std::string path;
@@ -23,9 +23,9 @@ TEST(ReadSavedFileBytes, KeepsTheBytesAndTheReasonOfAFailure) {
   for (const Unreadable& row : {Unreadable{folder / "missing.xml", "No such file or directory"},
                                 Unreadable{folder.Path().string(), "Is a directory"}}) {
     try {
-      cli::ReadSavedFileBytes(row.path);
+      base::ReadFileBytes(row.path);
       ADD_FAILURE() << row.path;
-    } catch (const cli::FileReadError& error) {
+    } catch (const base::FileReadError& error) {
       EXPECT_EQ(error.Reason(), row.reason);
       EXPECT_EQ(error.Message(), "cannot read " + row.path + ": " + row.reason);
     }

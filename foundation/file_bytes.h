@@ -1,19 +1,19 @@
 #pragma once
-// A saved UPO file's bytes exactly as they are on disk: what its printout's hash and its signature
-// check are taken over.
+// A file's bytes exactly as they are on disk: what a saved UPO's hash, signature check, printout
+// and archived copy are taken over.
 
 #include <string>
 #include <utility>
 
 #include "foundation/exception.h"
 
-namespace cli {
+namespace base {
 
 // "cannot read PATH: WHY", with WHY on its own for a report that names the file already.
-class FileReadError : public base::Exception {
+class FileReadError : public Exception {
  public:
   FileReadError(const std::string& path, std::string reason)
-      : base::Exception("cannot read " + path + ": " + reason), reason_(std::move(reason)) {}
+      : Exception("cannot read " + path + ": " + reason), reason_(std::move(reason)) {}
   const std::string& Reason() const { return reason_; }
 
  private:
@@ -21,6 +21,6 @@ class FileReadError : public base::Exception {
 };
 
 // Raises FileReadError when the file cannot be opened or read.
-std::string ReadSavedFileBytes(const std::string& path);
+std::string ReadFileBytes(const std::string& path);
 
-}  // namespace cli
+}  // namespace base

@@ -1,4 +1,4 @@
-#include "cli/saved_file_bytes.h"
+#include "foundation/file_bytes.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,10 +7,9 @@
 #include <cerrno>
 #include <system_error>
 
-#include "foundation/exception.h"
 #include "foundation/unique_fd.h"
 
-namespace cli {
+namespace base {
 namespace {
 
 constexpr std::size_t kReadBlockSize = 64 * 1024;
@@ -21,8 +20,8 @@ constexpr std::size_t kReadBlockSize = 64 * 1024;
 
 }  // namespace
 
-std::string ReadSavedFileBytes(const std::string& path) {
-  const base::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+std::string ReadFileBytes(const std::string& path) {
+  const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
   if (!fd.valid()) RaiseReadError(path, errno);
   std::string bytes;
   std::array<char, kReadBlockSize> block{};
@@ -36,4 +35,4 @@ std::string ReadSavedFileBytes(const std::string& path) {
   }
 }
 
-}  // namespace cli
+}  // namespace base

@@ -6,8 +6,8 @@
 #include "archive/core/upkeep.h"
 #include "archive_cli/archive_commands.h"
 #include "archive_cli/archive_tool_name.h"
-#include "cli/signature_report.h"
 #include "cli/signature_checker.h"
+#include "cli/signature_report.h"
 #include "gateway/base/shown_text.h"
 
 namespace archivecli {

@@ -3,8 +3,8 @@
 #include <ostream>
 #include <variant>
 
-#include "foundation/file_bytes.h"
 #include "cli/tool_name.h"
+#include "foundation/file_bytes.h"
 
 namespace cli {
 namespace {

@@ -97,8 +97,7 @@ int FetchAll(const cli::FetchOptions& options) {
       cli::RunSetup{.road = options.road, .wait = options.wait, .clearProgressWhileAsking = options.verbose},
       parts);
   // An ask whose recording failed counts though a later ask of the same number was recorded.
-  if (archiving && archiving->AnyFailed() && exitCode == cli::kExitDone)
-    return cli::kExitNotAllDone;
+  if (archiving && archiving->AnyFailed() && exitCode == cli::kExitDone) return cli::kExitNotAllDone;
   return exitCode;
 }
 

@@ -4,11 +4,11 @@
 #include <ostream>
 
 #include "cli/fetch_run.h"
-#include "foundation/file_bytes.h"
+#include "cli/signature_checker.h"
 #include "cli/signature_report.h"
 #include "cli/tool_name.h"
-#include "cli/signature_checker.h"
 #include "foundation/exception.h"
+#include "foundation/file_bytes.h"
 #include "gateway/base/shown_text.h"
 
 namespace cli {

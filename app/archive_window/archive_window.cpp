@@ -29,8 +29,8 @@
 #include "archive/core/upkeep.h"
 #include "cli/archive_module.h"
 #include "cli/fetch_archiving.h"
-#include "cli/signature_report.h"
 #include "cli/signature_checker.h"
+#include "cli/signature_report.h"
 
 namespace app {
 namespace {

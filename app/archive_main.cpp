@@ -6,9 +6,7 @@
 #include <QApplication>
 
 #include "app/archive_window/archive_window.h"
-#include "app/window/message_boxes.h"
 #include "gateway/contract/gate_service_registration.h"
-#include "gateway/typed_proxy/gate_proxy.h"
 
 int main(int argc, char* argv[]) {
   app::ArchiveWindowSettings settings;
@@ -29,7 +27,6 @@ int main(int argc, char* argv[]) {
 
   gate::RegisterGateService();
   QApplication application(argc, argv);
-  gate::SetGateProxyCreateFailureNotifier([](const std::string& text) { app::ShowMessage(text); });
   app::ArchiveWindow window(std::move(settings));
   window.show();
   return QApplication::exec();

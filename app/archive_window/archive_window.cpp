@@ -628,6 +628,7 @@ void ArchiveWindow::FinishAsk(const AskOrder& order, std::shared_ptr<AskAnswer> 
   cancelAsk_.setEnabled(false);
   ask_.setEnabled(true);
   const bool cancelled = stopAsk_.load();
+  if (answer->proxyNotice) ShowMessage(*answer->proxyNotice);
   cli::FetchResult& result = answer->result;
   std::string shown;
   if (failure) {

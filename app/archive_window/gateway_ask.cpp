@@ -20,8 +20,11 @@ cli::FetchOptions OptionsFor(const AskOrder& order, const std::string& caFile) {
 AskFn CommandAsk(std::string caFile) {
   return [caFile = std::move(caFile)](const AskOrder& order, const gate::StopRequest& stop) {
     const cli::FetchOptions options = OptionsFor(order, caFile);
-    cli::FetchSession session(options, nullptr, stop);
-    AskAnswer answer{session.Fetch(order.refId), {}};
+    std::optional<std::string> proxyNotice;
+    cli::FetchSession session(options, nullptr, stop,
+                              [&](const std::string&, const std::string& notice) { proxyNotice = notice; });
+    AskAnswer answer{session.Fetch(order.refId), {}, {}};
+    answer.proxyNotice = std::move(proxyNotice);
     if (answer.result.upoReceived) answer.upoFileBytes = session.UpoFileBytes();
     return answer;
   };

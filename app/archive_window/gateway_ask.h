@@ -24,6 +24,8 @@ struct AskOrder {
 struct AskAnswer {
   cli::FetchResult result;
   std::string upoFileBytes;  // the bytes "Save UPO" writes, when a UPO came
+  // The typed road's notice that its proxy could not be made, for the window's thread to show.
+  std::optional<std::string> proxyNotice;
 };
 
 // Runs on a thread of its own; once `stop` says yes the ask ends without its answer.

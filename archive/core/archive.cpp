@@ -12,33 +12,31 @@ namespace archive {
 namespace {
 
 struct DialectQueries {
+  // The tables there are, and whether the version's table is among them: in one statement, so
+  // both are read at one moment while another opener may be making the archive.
   std::string_view countTables;
-  std::string_view hasSchemaTable;
 };
 
 constexpr DialectQueries kSqliteQueries{
-    "SELECT count(*) FROM sqlite_master WHERE type = 'table'",
-    "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'archive_schema'"};
+    "SELECT count(*), coalesce(sum(name = 'archive_schema'), 0) FROM sqlite_master WHERE type = 'table'"};
 
 constexpr DialectQueries kPostgresqlQueries{
-    "SELECT count(*) FROM pg_tables WHERE schemaname = current_schema()",
-    "SELECT count(*) FROM pg_tables WHERE schemaname = current_schema() AND tablename = 'archive_schema'"};
+    "SELECT count(*), count(*) FILTER (WHERE tablename = 'archive_schema') FROM pg_tables "
+    "WHERE schemaname = current_schema()"};
 
 const DialectQueries& QueriesFor(Dialect dialect) {
   return dialect == Dialect::Sqlite ? kSqliteQueries : kPostgresqlQueries;
 }
 
-std::int64_t CountOf(Connection& db, std::string_view sql) {
-  const std::unique_ptr<Statement> count = db.Prepare(sql);
-  count->Step();
-  return count->Integer(0);
-}
-
 // 0 for a database without any table: a new archive.
 int ReadVersion(Connection& db) {
-  const DialectQueries& queries = QueriesFor(db.SqlDialect());
-  if (CountOf(db, queries.hasSchemaTable) == 0) {
-    if (CountOf(db, queries.countTables) != 0) {
+  const std::unique_ptr<Statement> tables = db.Prepare(QueriesFor(db.SqlDialect()).countTables);
+  tables->Step();
+  const std::int64_t tableCount = tables->Integer(0);
+  const bool hasSchemaTable = tables->Integer(1) != 0;
+  tables->Reset();
+  if (!hasSchemaTable) {
+    if (tableCount != 0) {
       throw ArchiveError(FaultKind::NotAnArchive, db.Name() + " " + std::string(texts::kNotAnArchive));
     }
     return 0;

@@ -269,7 +269,7 @@ TEST_F(UpoArchive, UsageErrorsEndWithTwoAndAnUnusableArchiveWithOne) {
 TEST_F(UpoArchive, MigrateMakesTheArchiveAndSaysWhereItStands) {
   const auto made = Archive({"migrate"});
   ASSERT_EQ(made.exitCode, 0) << made.err;
-  EXPECT_EQ(made.out, archiveFile + " is at schema version 1\n");
+  EXPECT_EQ(made.out, archiveFile + " is at schema version 2\n");
   EXPECT_EQ(Archive({"list"}).exitCode, 0);
 }
 

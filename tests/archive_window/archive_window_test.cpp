@@ -19,7 +19,12 @@
 #include <set>
 
 #include "app/upo_digest/sha256_hex.h"
+#include "archive/core/archive.h"
+#include "archive/core/recorder.h"
 #include "archive/core/stored_bytes.h"
+#include "archive/postgresql/postgresql_connection.h"
+#include "tests/archive/ask_records.h"
+#include "tests/archive/postgresql_cluster.h"
 #include "tests/archive/receipt_samples.h"
 #include "tests/archive_window/archive_window_fixture.h"
 #include "tests/support/certificate_factory.h"
@@ -181,6 +186,46 @@ TEST_F(LargeArchiveWindow, FiltersNarrowTheTable) {
   gateway.setCurrentIndex(0);
   status.setCurrentIndex(0);
   EXPECT_EQ(ReadToTheEnd(model).size(), static_cast<std::size_t>(testgw::kGeneratedFilings + 3));
+}
+
+// The office's archive on the server the archive tests start: the table reads, searches and shows
+// a UPO there as it does from a file.
+TEST_F(ArchiveWindowTest, OnPostgresqlTheTableSearchesAndShowsTheUpo) {
+  std::string why;
+  const std::optional<archivetest::TestCluster> cluster = archivetest::RunningCluster(why);
+  if (!cluster) {
+    if (archivetest::PostgresqlRequired()) FAIL() << why;
+    GTEST_SKIP() << why;
+  }
+  const std::string uri =
+      archivetest::ClusterUri(*cluster, archivetest::DatabaseFor(*cluster, temp / "office"));
+  {
+    archive::Archive opened(
+        archive::postgresql::OpenPostgresqlArchive(uri, archive::OpenMode::CreateIfMissing));
+    archive::Recorder recorder(opened);
+    recorder.Record(archivetest::AskWithUpo(kCollective, CollectiveUpoBytes()));
+    recorder.Record(archivetest::AskWithoutUpo(kPending, "301", "test"));
+  }
+  MakeWindow(uri);
+  app::FilingModel& model = window_->Model();
+  EXPECT_EQ(ReadToTheEnd(model).size(), 2u);
+  QLineEdit& search = Child<QLineEdit>("search");
+  const std::pair<std::string, std::vector<std::string>> cases[] = {
+      {SecondEntryNip(), {kCollective}},
+      {"pending-1", {kPending}},
+      {"100%", {}},  // LIKE's characters match themselves
+  };
+  for (const auto& [typed, expected] : cases) {
+    SCOPED_TRACE(typed);
+    search.setText(QString::fromStdString(typed));
+    std::vector<std::string> found;
+    for (const FilingRow& row : ReadToTheEnd(model)) found.push_back(row.refId);
+    EXPECT_EQ(found, expected);
+  }
+  search.clear();
+  ASSERT_TRUE(Select(kCollective));
+  EXPECT_EQ(Child<QPlainTextEdit>("xml").toPlainText().toStdString(), CollectiveUpoBytes());
+  EXPECT_TRUE(messages_.empty()) << messages_.front().text;
 }
 
 class SmallArchiveWindow : public ArchiveWindowTest {

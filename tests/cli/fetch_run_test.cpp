@@ -249,6 +249,7 @@ TEST(FetchRunRecording, AResultIsReportedOnlyOnceItsRecordingIsDone) {
             result.refId = refId;
             result.upoReceived = refId != "B" || ++asked[refId] > 1;
             result.status = result.upoReceived ? "200" : "301";
+            result.askAgain = !result.upoReceived;
             result.archiveTicket = 1;
             return result;
           },

@@ -133,7 +133,7 @@ TEST_F(LargeArchiveWindow, TheSearchFindsAsOneTypes) {
   app::FilingModel& model = window_->Model();
   QLineEdit& search = Child<QLineEdit>("search");
   struct Case {
-    const char* typed;
+    std::string typed;
     std::vector<std::string> found;  // every row, in the table's order (newest first)
   };
   const Case cases[] = {
@@ -141,7 +141,7 @@ TEST_F(LargeArchiveWindow, TheSearchFindsAsOneTypes) {
        {"GEN-099999", "GEN-099998", "GEN-099997", "GEN-099996", "GEN-099995", "GEN-099994", "GEN-099993",
         "GEN-099992", "GEN-099991", "GEN-099990"}},
       {"GEN-012345", {"GEN-012345"}},
-      {SecondEntryNip().c_str(), {kCollective}},  // any entry of a collective UPO
+      {SecondEntryNip(), {kCollective}},  // any entry of a collective UPO
       {"cit-8", {}},                              // checked by count below
       {"Warszawa-", {kCollective}},               // the office's name
       {"no such thing", {}},
@@ -149,8 +149,8 @@ TEST_F(LargeArchiveWindow, TheSearchFindsAsOneTypes) {
   };
   for (const Case& entry : cases) {
     SCOPED_TRACE(entry.typed);
-    search.setText(QString::fromUtf8(entry.typed));
-    if (std::string(entry.typed) == "cit-8") {
+    search.setText(QString::fromStdString(entry.typed));
+    if (entry.typed == "cit-8") {
       // 25,000 generated, the collective UPO's second entry, none other.
       EXPECT_EQ(ReadToTheEnd(model).size(), 25001u);
       continue;

@@ -142,8 +142,8 @@ TEST_F(LargeArchiveWindow, TheSearchFindsAsOneTypes) {
         "GEN-099992", "GEN-099991", "GEN-099990"}},
       {"GEN-012345", {"GEN-012345"}},
       {SecondEntryNip(), {kCollective}},  // any entry of a collective UPO
-      {"cit-8", {}},                              // checked by count below
-      {"Warszawa-", {kCollective}},               // the office's name
+      {"cit-8", {}},                      // checked by count below
+      {"Warszawa-", {kCollective}},       // the office's name
       {"no such thing", {}},
       {"GEN-0%", {}},  // LIKE's characters match themselves
   };

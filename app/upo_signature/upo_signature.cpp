@@ -82,6 +82,7 @@ std::string InvalidityOf(xmlSecDSigCtx& context) {
 }
 
 void VerifyWithKey(xmlNode& signature, const X509& signer) {
+  const std::unique_lock held = xmlsec::HoldComplaints();
   xmlsec::DSigCtxPtr context(xmlSecDSigCtxCreate(nullptr));
   if (!context) throw std::bad_alloc();
   context->enabledReferenceUris = kAllowedReferenceUris;

@@ -17,7 +17,8 @@ namespace {
 
 constexpr std::string_view kBlank = " \t\r\n";
 
-thread_local std::string firstComplaint;
+std::mutex complaintsHeld;
+std::string firstComplaint;  // under complaintsHeld
 
 // The text xmlsec's table gives a reason code ("invalid URI type"); empty when it has none.
 std::string ReasonText(int reason) {
@@ -72,6 +73,8 @@ void EnsureStarted() {
   // A start that raised is tried again on the next use.
   static Library library;
 }
+
+std::unique_lock<std::mutex> HoldComplaints() { return std::unique_lock(complaintsHeld); }
 
 std::string FirstComplaint() { return firstComplaint; }
 

@@ -4,6 +4,7 @@
 
 #include <openssl/evp.h>
 
+#include <mutex>
 #include <string>
 
 #include "app/upo_signature/xmlsec_ptr.h"
@@ -13,8 +14,12 @@ namespace app::xmlsec {
 // Starts the library once; raises base::Exception when it cannot start.
 void EnsureStarted();
 
-// What xmlsec complained about first on this thread since ForgetComplaints(), the cause of what
-// failed after it ("invalid URI type (uri=...)"); empty when nothing.
+// xmlsec tells its complaints to one process-wide callback; a check holds this while it runs, so
+// the complaints it reads are its own. (Kept out of thread-local storage: in a module loaded at
+// run time that storage is dynamic, which LeakSanitizer's scan of a thread cannot walk.)
+std::unique_lock<std::mutex> HoldComplaints();
+// What xmlsec complained about first since ForgetComplaints(), the cause of what failed after it;
+// empty when nothing. Only while HoldComplaints() is held.
 std::string FirstComplaint();
 void ForgetComplaints();
 

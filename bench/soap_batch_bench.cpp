@@ -72,28 +72,29 @@ void BM_CurlKeptAliveBatch(benchmark::State& state) {
   client.GenerateMessage();
   const std::string body = client.SerializeMessage();
 
-  gate::curl::EasyPtr curl(curl_easy_init());
+  const gate::curl::Api& api = gate::curl::Curl();
+  gate::curl::EasyPtr curl(api.easyInit());
   gate::curl::SlistPtr headers;
   for (const char* line : {"Content-Type: text/xml; charset=UTF-8", "SOAPAction: requestUPO", "Expect:"}) {
-    headers.reset(curl_slist_append(headers.release(), line));
+    headers.reset(api.slistAppend(headers.release(), line));
   }
   const std::string url = gateway.Url();
   std::string answer;
-  curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
-  curl_easy_setopt(curl.get(), CURLOPT_CAINFO, testgw::TestPki::Get().rootCaFile.c_str());
-  curl_easy_setopt(curl.get(), CURLOPT_HTTPHEADER, headers.get());
-  curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDS, body.data());
-  curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-  curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, Collect);
-  curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &answer);
-  curl_easy_setopt(curl.get(), CURLOPT_NOPROXY, "*");
+  api.easySetopt(curl.get(), CURLOPT_URL, url.c_str());
+  api.easySetopt(curl.get(), CURLOPT_CAINFO, testgw::TestPki::Get().rootCaFile.c_str());
+  api.easySetopt(curl.get(), CURLOPT_HTTPHEADER, headers.get());
+  api.easySetopt(curl.get(), CURLOPT_POSTFIELDS, body.data());
+  api.easySetopt(curl.get(), CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+  api.easySetopt(curl.get(), CURLOPT_WRITEFUNCTION, Collect);
+  api.easySetopt(curl.get(), CURLOPT_WRITEDATA, &answer);
+  api.easySetopt(curl.get(), CURLOPT_NOPROXY, "*");
   for (auto _ : state) {
     state.PauseTiming();
     EnqueueBatch(gateway);
     state.ResumeTiming();
     for (int i = 0; i < kBatch; ++i) {
       answer.clear();
-      if (curl_easy_perform(curl.get()) != CURLE_OK) state.SkipWithError("curl failed");
+      if (api.easyPerform(curl.get()) != CURLE_OK) state.SkipWithError("curl failed");
       benchmark::DoNotOptimize(answer.data());
     }
   }

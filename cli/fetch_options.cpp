@@ -74,10 +74,13 @@ void CheckTrustFile(std::string_view option, const std::string& path) {
   if (!holdsCertificate) throw UsageError(refusal);
 }
 
-// The URL is not repeated: it may carry a password.
-void CheckUrl(const std::string& url) {
+// The URL is not repeated: it may carry a password. The typed road's URL is judged as its client
+// library parses it; the generic road's by its authority, as its own client reads it, so that
+// this road never loads the other's library.
+void CheckUrl(const std::string& url, Road road) {
   if (gate::HoldsControlCharacter(url)) throw UsageError("--url holds a control character or line break");
-  if (gate::HoldsUserInfo(url)) throw UsageError("--url must not carry a user name or password");
+  const bool userInfo = road == Road::Rio ? gate::HoldsUserInfo(url) : gate::AuthorityHoldsUserInfo(url);
+  if (userInfo) throw UsageError("--url must not carry a user name or password");
 }
 
 // The value of a --wait or --interval: within (0, longest].
@@ -228,8 +231,9 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
   if (*signerCaOption && !options.verify && !*verifyFileOption) {
     return usageError("--signer-ca needs --verify or --verify-file");
   }
+  options.road = road == "soap" ? Road::Soap : Road::Rio;
   try {
-    if (*urlOption) CheckUrl(url);
+    if (*urlOption) CheckUrl(url, options.road);
     if (*caFileOption) CheckTrustFile("--cafile", options.caFile);
     if (*signerCaOption) CheckTrustFile("--signer-ca", options.signerCaFile);
     if (*waitOption) options.wait = DurationOption("--wait", wait, kLongestWait, DurationText(kLongestWait));
@@ -251,7 +255,6 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
   if (options.refIds.empty()) return usageError("no reference number given");
   if (*outOption && options.refIds.size() != 1) return usageError("--out needs exactly one reference number");
   if (*pdfOption && options.refIds.size() != 1) return usageError("--pdf needs exactly one reference number");
-  options.road = road == "soap" ? Road::Soap : Road::Rio;
   // The checks above admit listed names alone.
   options.gatewayIndex = app::PositionOf(app::kGatewayItems, gateway).value();
   options.languageIndex = app::PositionOf(app::kLanguageItems, language).value();

@@ -8,6 +8,7 @@
 
 #include "foundation/ascii.h"
 #include "gateway/base/http_status.h"
+#include "gateway/typed_transport/curl_library.h"
 #include "gateway/typed_transport/url_checks.h"
 
 namespace gate {
@@ -40,7 +41,7 @@ std::optional<std::uint64_t> ParseLength(std::string_view value) {
 
 template <typename T>
 CURLcode SetAll(CURLcode first, CURL* handle, CURLoption option, T value) {
-  CURLcode result = curl_easy_setopt(handle, option, value);
+  CURLcode result = curl::Curl().easySetopt(handle, option, value);
   return first != CURLE_OK ? first : result;
 }
 
@@ -140,7 +141,7 @@ bool HttpExchange::HeadEnded() {
 
 std::string HttpExchange::EffectiveUrl() const {
   char* url = nullptr;
-  if (handle_ == nullptr || curl_easy_getinfo(handle_, CURLINFO_EFFECTIVE_URL, &url) != CURLE_OK ||
+  if (handle_ == nullptr || curl::Curl().easyGetinfo(handle_, CURLINFO_EFFECTIVE_URL, &url) != CURLE_OK ||
       url == nullptr) {
     return {};
   }

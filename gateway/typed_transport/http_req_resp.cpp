@@ -8,7 +8,7 @@
 #include "gateway/base/http_status.h"
 #include "gateway/base/text_format.h"
 #include "gateway/typed_transport/answer_headers.h"
-#include "gateway/typed_transport/curl_global.h"
+#include "gateway/typed_transport/curl_library.h"
 #include "gateway/typed_transport/transport_messages.h"
 #include "gateway/typed_transport/transport_settings.h"
 #include "gateway/typed_transport/url_checks.h"
@@ -28,14 +28,15 @@ bool SystemAllowsConnection() { return true; }
 
 std::optional<std::string> UrlPart(CURLU* url, CURLUPart part, unsigned int flags = 0) {
   char* raw = nullptr;
-  if (curl_url_get(url, part, &raw, flags) != CURLUE_OK || raw == nullptr) return std::nullopt;
+  if (curl::Curl().urlGet(url, part, &raw, flags) != CURLUE_OK || raw == nullptr) return std::nullopt;
   curl::CharsPtr owned(raw);
   return std::string(owned.get());
 }
 
 std::optional<EndpointParts> ParseEndpoint(const std::string& text) {
-  curl::UrlPtr url(curl_url());
-  if (!url || curl_url_set(url.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK) return std::nullopt;
+  curl::UrlPtr url(curl::Curl().url());
+  if (!url || curl::Curl().urlSet(url.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK)
+    return std::nullopt;
   auto scheme = UrlPart(url.get(), CURLUPART_SCHEME);
   auto host = UrlPart(url.get(), CURLUPART_HOST);
   auto port = UrlPart(url.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
@@ -93,7 +94,7 @@ void THTTPReqResp::Execute(const std::string& request, std::string& response) {
     exchange_.Begin(request, options_.receiveTimeout, options_.maxAnswerBody, options_.stopRequest);
     OpenClientContext();
     PrepareRequest(request);
-    CURLcode result = curl_easy_perform(client_.get());
+    CURLcode result = curl::Curl().easyPerform(client_.get());
     ReadAnswer(result, response);
     exchange_.End();
   } catch (...) {
@@ -105,15 +106,19 @@ void THTTPReqResp::Execute(const std::string& request, std::string& response) {
 
 template <typename T>
 void THTTPReqResp::SetOption(CURLoption option, T value) {
-  CURLcode result = curl_easy_setopt(client_.get(), option, value);
+  CURLcode result = curl::Curl().easySetopt(client_.get(), option, value);
   if (result != CURLE_OK) RaiseClientError(result);
 }
 
 void THTTPReqResp::OpenClientContext() {
   if (client_) return;
   if (!SystemAllowsConnection()) throw EAbort();
-  if (CURLcode init = curl::EnsureGlobalInit(); init != CURLE_OK) RaiseClientError(init);
-  client_.reset(curl_easy_init());
+  try {
+    curl::Curl();
+  } catch (const Exception& unavailable) {
+    RaiseTransportError(CURLE_FAILED_INIT, unavailable.what());
+  }
+  client_.reset(curl::Curl().easyInit());
   if (!client_) RaiseClientError(CURLE_FAILED_INIT);
   if (CURLcode attached = exchange_.Attach(client_.get()); attached != CURLE_OK) RaiseClientError(attached);
 
@@ -159,7 +164,7 @@ void THTTPReqResp::PrepareRequest(const std::string& request) {
   };
   curl::SlistPtr headers;
   for (const auto& line : headerLines) {
-    curl_slist* appended = curl_slist_append(headers.get(), line.c_str());
+    curl_slist* appended = curl::Curl().slistAppend(headers.get(), line.c_str());
     if (appended == nullptr) RaiseClientError(CURLE_OUT_OF_MEMORY);
     (void)headers.release();
     headers.reset(appended);
@@ -228,7 +233,7 @@ void THTTPReqResp::RaiseTransportError(int code, std::string_view text) const {
 
 void THTTPReqResp::RaiseClientError(CURLcode code) const {
   const char* detail = exchange_.ErrorText();
-  RaiseTransportError(static_cast<int>(code), *detail != '\0' ? detail : curl_easy_strerror(code));
+  RaiseTransportError(static_cast<int>(code), *detail != '\0' ? detail : curl::Curl().easyStrerror(code));
 }
 
 void THTTPReqResp::RaiseStatusError() const {

@@ -4,8 +4,10 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <ostream>
 #include <sstream>
 
@@ -173,29 +175,30 @@ const std::string kUrlWithPassword = "https://user:" + std::string(kPassword) + 
 
 INSTANTIATE_TEST_SUITE_P(
     Arguments, UpoFetchUsageError,
-    testing::Values(UsageCase{"OutWithTwoReferenceNumbers", {"--out", "x.xml", "A", "B"}},
-                    UsageCase{"PdfWithTwoReferenceNumbers", {"--pdf", "%DIR%/x.pdf", "A", "B"}},
-                    UsageCase{"PdfWithPdfDir", {"--pdf", "%DIR%/x.pdf", "--pdf-dir", "%DIR%/p", "A"}},
-                    UsageCase{"PdfFromWithoutPdf", {"--pdf-from", "%DIR%/empty.pem"}},
-                    UsageCase{"PdfFromWithReferenceNumber",
-                              {"--pdf-from", "%DIR%/empty.pem", "--pdf", "%DIR%/x.pdf", "A"}},
-                    UsageCase{"PdfFromWithJson",
-                              {"--json", "--pdf-from", "%DIR%/empty.pem", "--pdf", "%DIR%/x.pdf"}},
-                    UsageCase{"UnknownOption", {"--bogus", "A"}}, UsageCase{"OptionWithoutValue", {"--lang"}},
-                    UsageCase{"UnknownLanguage", {"--lang", "fr", "A"}},
-                    UsageCase{"UnreadableFromFile", {"--from-file", "%DIR%/missing.txt"}},
-                    UsageCase{"FromFileWithoutReferenceNumber", {"--from-file", "%DIR%/no-refs.txt"}},
-                    UsageCase{"NoReferenceNumber", {}}, UsageCase{"UnknownRoad", {"--road", "http", "A"}},
-                    UsageCase{"MissingCaFile", {"--cafile", "%DIR%/missing.pem", "A"}},
-                    UsageCase{"FolderAsCaFile", {"--cafile", "%DIR%", "A"}},
-                    UsageCase{"EmptyCaFile", {"--cafile", "%DIR%/empty.pem", "A"}},
-                    UsageCase{"CaFileWithoutCertificate", {"--cafile", "%DIR%/no-certificate.pem", "A"}},
-                    UsageCase{"UrlWithLineBreak", {"--url", "%URL%\r\nX-Injected: 1", "A"}},
-                    UsageCase{"UrlWithControlCharacter", {"--road", "soap", "--url", "%URL%\x7F", "A"}},
-                    UsageCase{"UrlWithNul", {"--url", "%URL%\x01", "A"}},
-                    UsageCase{"UrlWithPasswordRio", {"--url", kUrlWithPassword, "A"}},
-                    UsageCase{"UrlWithPasswordSoap", {"--road", "soap", "--url", kUrlWithPassword, "A"}},
-                    UsageCase{"UrlWithUserName", {"--url", "https://user@%HOST%", "A"}}),
+    testing::Values(
+        UsageCase{"OutWithTwoReferenceNumbers", {"--out", "x.xml", "A", "B"}},
+        UsageCase{"PdfWithTwoReferenceNumbers", {"--pdf", "%DIR%/x.pdf", "A", "B"}},
+        UsageCase{"PdfWithPdfDir", {"--pdf", "%DIR%/x.pdf", "--pdf-dir", "%DIR%/p", "A"}},
+        UsageCase{"PdfFromWithoutPdf", {"--pdf-from", "%DIR%/empty.pem"}},
+        UsageCase{"PdfFromWithReferenceNumber",
+                  {"--pdf-from", "%DIR%/empty.pem", "--pdf", "%DIR%/x.pdf", "A"}},
+        UsageCase{"PdfFromWithJson", {"--json", "--pdf-from", "%DIR%/empty.pem", "--pdf", "%DIR%/x.pdf"}},
+        UsageCase{"UnknownOption", {"--bogus", "A"}}, UsageCase{"OptionWithoutValue", {"--lang"}},
+        UsageCase{"UnknownLanguage", {"--lang", "fr", "A"}},
+        UsageCase{"UnreadableFromFile", {"--from-file", "%DIR%/missing.txt"}},
+        UsageCase{"FromFileWithoutReferenceNumber", {"--from-file", "%DIR%/no-refs.txt"}},
+        UsageCase{"NoReferenceNumber", {}}, UsageCase{"UnknownRoad", {"--road", "http", "A"}},
+        UsageCase{"MissingCaFile", {"--cafile", "%DIR%/missing.pem", "A"}},
+        UsageCase{"FolderAsCaFile", {"--cafile", "%DIR%", "A"}},
+        UsageCase{"EmptyCaFile", {"--cafile", "%DIR%/empty.pem", "A"}},
+        UsageCase{"CaFileWithoutCertificate", {"--cafile", "%DIR%/no-certificate.pem", "A"}},
+        UsageCase{"UrlWithLineBreak", {"--url", "%URL%\r\nX-Injected: 1", "A"}},
+        UsageCase{"UrlWithControlCharacter", {"--road", "soap", "--url", "%URL%\x7F", "A"}},
+        UsageCase{"UrlWithNul", {"--url", "%URL%\x01", "A"}},
+        UsageCase{"UrlWithPasswordRio", {"--url", kUrlWithPassword, "A"}},
+        UsageCase{"UrlWithPasswordSoap", {"--road", "soap", "--url", kUrlWithPassword, "A"}},
+        UsageCase{"UrlWithUserName", {"--url", "https://user@%HOST%", "A"}},
+        UsageCase{"UrlWithUserNameSoap", {"--road", "soap", "--url", "https://user@%HOST%", "A"}}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(UpoFetchTest, ByteOrderMarkIsNoPartOfTheFirstReferenceNumber) {
@@ -205,6 +208,25 @@ TEST_F(UpoFetchTest, ByteOrderMarkIsNoPartOfTheFirstReferenceNumber) {
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(JsonLines(run.out).at(0)["refId"], "REF-1");
   EXPECT_NE(gateway.Requests().at(0).bytes.find(">REF-1<"), std::string::npos);
+}
+
+// The generic road keeps to its own HTTPS client: the typed road's library, and the two dozen it
+// brings, are loaded neither at start nor while it asks. The dynamic loader's own account (its
+// LD_DEBUG output on standard error) says what was loaded; the typed road shows it is seen.
+TEST_F(UpoFetchTest, OnlyTheTypedRoadLoadsItsHttpLibrary) {
+  ::setenv("LD_DEBUG", "files", 1);
+  std::map<std::string, testproc::ProcessResult> runs;
+  for (const char* road : {"soap", "rio"}) {
+    gateway.Enqueue(Reaction::Reply(testgw::RequestUpoHttpAnswer(testgw::SampleUpo(), 200, "OK")));
+    runs.emplace(road, Fetch({"--road", road, "REF-1"}));
+  }
+  ::unsetenv("LD_DEBUG");
+  for (const auto& [road, run] : runs) {
+    ASSERT_EQ(run.exitCode, 0) << road << ": " << run.err;
+    ASSERT_NE(run.err.find("libxml2.so"), std::string::npos) << road << ": no loader account";
+  }
+  EXPECT_EQ(runs.at("soap").err.find("libcurl.so"), std::string::npos);
+  EXPECT_NE(runs.at("rio").err.find("libcurl.so"), std::string::npos);
 }
 
 // The UPO goes to standard output; when it cannot arrive there, the run has failed.

@@ -22,6 +22,7 @@
 #include "archive/sqlite/sqlite_connection.h"
 #include "tests/archive/ask_records.h"
 #include "tests/archive/receipt_samples.h"
+#include "tests/archive/sqlite_file_sql.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_folder.h"
 
@@ -45,17 +46,6 @@ unsigned ModeOf(const std::string& path) {
 }
 
 // Runs `sql` on `file` with SQLite itself, as another program (or an older version) would.
-void RunSql(const std::string& file, const std::string& sql) {
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-  char* error = nullptr;
-  const int code = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
-  const std::string reason = error != nullptr ? error : "";
-  sqlite3_free(error);
-  sqlite3_close(db);
-  ASSERT_EQ(code, SQLITE_OK) << reason;
-}
-
 FaultKind FaultOf(const std::function<void()>& work) {
   try {
     work();

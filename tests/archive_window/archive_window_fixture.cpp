@@ -5,8 +5,6 @@
 #include <QTableView>
 #include <QTimer>
 
-#include <sqlite3.h>
-
 #include <filesystem>
 
 #include "archive/core/archive.h"
@@ -78,29 +76,6 @@ const std::string& LargeArchive() {
     return path;
   }();
   return file;
-}
-
-void RunSql(const std::string& file, const std::string& sql) {
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-  char* error = nullptr;
-  const int code = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
-  const std::string reason = error != nullptr ? error : "";
-  sqlite3_free(error);
-  sqlite3_close(db);
-  ASSERT_EQ(code, SQLITE_OK) << reason;
-}
-
-std::int64_t CountOf(const std::string& file, const std::string& sql) {
-  sqlite3* db = nullptr;
-  sqlite3_open(file.c_str(), &db);
-  sqlite3_stmt* statement = nullptr;
-  sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr);
-  std::int64_t count = -1;
-  if (sqlite3_step(statement) == SQLITE_ROW) count = sqlite3_column_int64(statement, 0);
-  sqlite3_finalize(statement);
-  sqlite3_close(db);
-  return count;
 }
 
 app::ArchiveWindow& ArchiveWindowTest::MakeWindow(const std::string& archiveName,

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/archive_window/archive_window.h"
+#include "tests/archive/sqlite_file_sql.h"
 #include "tests/support/temp_folder.h"
 
 namespace archivewindowtest {
@@ -31,9 +32,8 @@ const std::string& LargeArchive();
 // The collective UPO's bytes and the NIP of its second entry (the first the table does not show).
 const std::string& CollectiveUpoBytes();
 std::string SecondEntryNip();
-// Runs `sql` on the archive file with SQLite itself.
-void RunSql(const std::string& file, const std::string& sql);
-std::int64_t CountOf(const std::string& file, const std::string& sql);
+using archivetest::CountOf;
+using archivetest::RunSql;
 
 struct ShownMessage {
   std::string text;

@@ -170,6 +170,21 @@ TEST(UpoDocumentTest, SecondLoadReplacesTheFirst) {
   EXPECT_EQ(document.XML(), std::string(kUtf8Declaration) + "\r\n<drugi>ąę</drugi>\r\n");
 }
 
+// What is saved loads again as the same bytes, whatever the received text held. Found by fuzzing
+// and not mended yet: a text with a NUL byte after its root is read by the other of the two
+// parsers, the one that turns a CDATA section's CR LF (the shown text's line breaks) into LF, so
+// its first save writes LF there and the save after reloading writes CR LF, as every other text
+// does. To be enabled once both parsers keep a CDATA section's line breaks alike.
+TEST(UpoDocumentTest, DISABLED_ASavedUpoLoadsAgainAsTheSameBytes) {
+  const std::string received("<r><![CDATA[a\rb]]></r>\n\0", 24);
+  UpoDocument document;
+  LoadUpo(document, received);
+  const std::string saved = document.FileBytes();
+  UpoDocument reloaded;
+  LoadUpo(reloaded, saved);
+  EXPECT_EQ(reloaded.FileBytes(), saved);
+}
+
 TEST(UpoDocumentTest, DeactivatingKeepsTheTextLastReadFromTheTree) {
   UpoDocument document;
   LoadUpo(document, "<a/>");

@@ -5,7 +5,11 @@
 #include <QTableView>
 #include <QTimer>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <stdexcept>
 
 #include "archive/core/archive.h"
 #include "archive/core/recorder.h"
@@ -40,6 +44,34 @@ QtApplicationEnvironment* const qtEnvironment =
 
 QApplication& Application() { return qtEnvironment->Get(); }
 
+std::string SignedUpoFromChild() {
+  const testgw::UpoSigningPki& pki = testgw::UpoSigningPki::Get();  // made here: the child shares its keys
+  int ends[2];
+  if (::pipe(ends) != 0) throw std::runtime_error("pipe");
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(ends[0]);
+    int status = 1;
+    try {
+      const std::string upo = pki.SignedUpo();
+      status = ::write(ends[1], upo.data(), upo.size()) == static_cast<ssize_t>(upo.size()) ? 0 : 1;
+    } catch (...) {
+    }
+    ::_exit(status);  // no exit handlers: the child's xmlsec goes with it
+  }
+  ::close(ends[1]);
+  std::string upo;
+  char buffer[4096];
+  // Bounded: the child's write ends, and the pipe with it, when the child exits.
+  for (ssize_t got; (got = ::read(ends[0], buffer, sizeof buffer)) > 0;)
+    upo.append(buffer, static_cast<std::size_t>(got));
+  ::close(ends[0]);
+  int status = 0;
+  if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    throw std::runtime_error("the child could not sign the UPO");
+  return upo;
+}
+
 const std::string& CollectiveUpoBytes() {
   static const std::string bytes = [] {
     std::vector<archivetest::Entry> entries(3);
@@ -59,7 +91,7 @@ void MakeSmallArchive(const std::string& file) {
   archive::Archive opened(archive::sqlite::OpenSqliteArchive(file, archive::OpenMode::CreateIfMissing));
   archive::Recorder recorder(opened);
   recorder.Record(archivetest::AskWithUpo(kCollective, CollectiveUpoBytes()));
-  const std::string signedUpo = testgw::UpoSigningPki::Get().SignedUpo();
+  const std::string signedUpo = SignedUpoFromChild();
   recorder.Record(archivetest::AskWithUpo(kSigned, signedUpo, "test"));
   archive::AskRecord pending = archivetest::AskWithoutUpo(kPending, "301", "test");
   pending.language = "en";

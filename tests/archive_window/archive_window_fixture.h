@@ -32,6 +32,10 @@ const std::string& LargeArchive();
 // The collective UPO's bytes and the NIP of its second entry (the first the table does not show).
 const std::string& CollectiveUpoBytes();
 std::string SecondEntryNip();
+// The test PKI's signed UPO, signed by a child process. The window checks signatures through the
+// loaded module, which starts xmlsec for itself; a start in this program as well would make the
+// second replace the state of the first, which no shutdown then reaches.
+std::string SignedUpoFromChild();
 using archivetest::CountOf;
 using archivetest::RunSql;
 

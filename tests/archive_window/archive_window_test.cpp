@@ -268,7 +268,7 @@ TEST_F(SmallArchiveWindow, TheSignatureVerdictNamesItsTrustAnchorAndATamperedUpo
   EXPECT_EQ(CountOf(file, "SELECT verdict FROM filing WHERE ref_id = 'SIGNED-1'"), 3);
 
   // The receipt changed after signing, stored whole again under its own hash.
-  std::string changed = testgw::UpoSigningPki::Get().SignedUpo();
+  std::string changed = SignedUpoFromChild();
   changed.replace(changed.find("<pos:NumerReferencyjny>0f3a"), 27, "<pos:NumerReferencyjny>1f3a");
   archive::Deflater deflater;
   const std::string deflated = deflater.Deflate(changed);

@@ -50,6 +50,19 @@ std::string FilingSearchText(std::string_view refId, const std::vector<ReceiptDo
   return LowerAscii(text);
 }
 
+FilingTableColumns TableColumnsOf(std::string_view refId, const std::vector<ReceiptDocument>& documents,
+                                  const std::optional<SignatureRecord>& signature, std::int64_t lastAsked) {
+  const ReceiptDocument first = documents.empty() ? ReceiptDocument{} : documents.front();
+  return FilingTableColumns{TableCell(first.nip),
+                            TableCell(first.form),
+                            TableCell(first.year),
+                            TableCell(first.receivedAt),
+                            TableCell(first.officeName ? first.officeName : first.officeCode),
+                            VerdictCodeOf(signature),
+                            lastAsked,
+                            FilingSearchText(refId, documents)};
+}
+
 struct FilingSummaryWriter::Statements {
   explicit Statements(Connection& db)
       : latest(db.Prepare("SELECT f.ref_id, f.asked_at, u.id, u.signature_valid, u.signer, "
@@ -100,10 +113,9 @@ void FilingSummaryWriter::Refresh(std::int64_t filingId) {
     }
     s.documents->Reset();
   }
-  const ReceiptDocument first = documents.empty() ? ReceiptDocument{} : documents.front();
-  Bound(*s.update, TableCell(first.nip), TableCell(first.form), TableCell(first.year),
-        TableCell(first.receivedAt), TableCell(first.officeName ? first.officeName : first.officeCode),
-        static_cast<int>(VerdictCodeOf(signature)), lastAsked, FilingSearchText(refId, documents), filingId)
+  const FilingTableColumns summary = TableColumnsOf(refId, documents, signature, lastAsked);
+  Bound(*s.update, summary.nip, summary.form, summary.year, summary.receivedOn, summary.office,
+        static_cast<int>(summary.verdict), summary.lastAsked, summary.search, filingId)
       .Step();
   s.update->Reset();
 }

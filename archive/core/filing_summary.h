@@ -27,6 +27,18 @@ std::string FilingSearchText(std::string_view refId, const std::vector<ReceiptDo
 // A-Z lowered, everything else as it is: what the search column and a typed search are compared in.
 std::string LowerAscii(std::string_view text);
 
+// The columns themselves, for a filing whose UPO archived last has `documents` and `signature`
+// (none without a UPO), asked last at `lastAsked`.
+struct FilingTableColumns {
+  std::string nip, form, year, receivedOn, office;
+  VerdictCode verdict = VerdictCode::Unchecked;
+  std::int64_t lastAsked = 0;
+  std::string search;
+};
+
+FilingTableColumns TableColumnsOf(std::string_view refId, const std::vector<ReceiptDocument>& documents,
+                                  const std::optional<SignatureRecord>& signature, std::int64_t lastAsked);
+
 class FilingSummaryWriter {
  public:
   explicit FilingSummaryWriter(Connection& db);

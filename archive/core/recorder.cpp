@@ -71,9 +71,10 @@ std::optional<std::string> ReceiptDay(const ReceiptColumns& columns) {
 
 struct Recorder::Statements {
   explicit Statements(Connection& db)
-      : insertUpo(db.Prepare(
-            "INSERT INTO upo (sha256, size, deflated, receiving_entity, time_stamp) VALUES (?, ?, ?, ?, ?) "
-            "ON CONFLICT (sha256) DO NOTHING RETURNING id")),
+      : insertUpo(
+            db.Prepare("INSERT INTO upo (sha256, size, deflated, receiving_entity, time_stamp, "
+                       "signature_valid, signer, signature_error, trust_checked) VALUES (?, ?, ?, ?, ?, "
+                       "?, ?, ?, ?) ON CONFLICT (sha256) DO NOTHING RETURNING id")),
         findUpo(db.Prepare("SELECT id FROM upo WHERE sha256 = ?")),
         insertDocument(db.Prepare(InsertDocumentsSql(1))),
         insertDocuments(db.Prepare(InsertDocumentsSql(kDocumentsAtOnce))),
@@ -82,6 +83,11 @@ struct Recorder::Statements {
         insertFiling(db.Prepare("INSERT INTO filing (gateway, ref_id, status, changed_at, filed_on) VALUES "
                                 "(?, ?, 'failed', ?, ?) "
                                 "ON CONFLICT (gateway, ref_id) DO NOTHING RETURNING id")),
+        insertAskedFiling(db.Prepare(
+            "INSERT INTO filing (gateway, ref_id, status, road, language, asked_at, gateway_status, "
+            "status_opis, changed_at, filed_on, nip, form, year, received_on, office, verdict, last_asked, "
+            "search) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+            "ON CONFLICT (gateway, ref_id) DO NOTHING RETURNING id")),
         findFiling(db.Prepare("SELECT id FROM filing WHERE gateway = ? AND ref_id = ?")),
         holdsUpo(db.Prepare("SELECT count(*) FROM filing_upo WHERE filing_id = ?")),
         linkUpo(db.Prepare(
@@ -97,16 +103,29 @@ struct Recorder::Statements {
             "worth_asking_again, retry_after_seconds, upo_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")),
         summary(db) {}
 
-  // The UPO's row, added with its receipt's entries when new; `added` says which.
-  std::int64_t StoreUpo(std::string_view bytes, const ReadUpo& upo, bool& added) {
+  // The UPO's row, added with its receipt's entries and `signature` when new; `added` says which.
+  std::int64_t StoreUpo(std::string_view bytes, const ReadUpo& upo,
+                        const std::optional<SignatureRecord>& signature, bool& added) {
     const std::optional<std::string> noText;
+    const std::optional<int> noNumber;
     const ReceiptColumns* columns = upo.columns ? &*upo.columns : nullptr;
     Bound(*insertUpo, upo.sha256, bytes.size(), Bytes{upo.deflated},
-          columns ? columns->receivingEntity : noText, columns ? columns->timeStamp : noText);
+          columns ? columns->receivingEntity : noText, columns ? columns->timeStamp : noText,
+          signature ? std::optional<int>(signature->valid ? 1 : 0) : noNumber,
+          signature ? signature->signer : noText, signature ? signature->error : noText,
+          signature ? std::optional<int>(signature->trustChecked ? 1 : 0) : noNumber);
     added = insertUpo->Step();
     if (!added) {
       Bound(*findUpo, upo.sha256).Step();
-      return findUpo->Integer(0);
+      const std::int64_t id = findUpo->Integer(0);
+      findUpo->Reset();
+      if (signature) {
+        Bound(*setSignature, signature->valid ? 1 : 0, signature->signer, signature->error,
+              signature->trustChecked ? 1 : 0, id)
+            .Step();
+        setSignature->Reset();
+      }
+      return id;
     }
     const std::int64_t id = insertUpo->Integer(0);
     insertUpo->Reset();
@@ -142,7 +161,7 @@ struct Recorder::Statements {
 
   Deflater deflater;
   std::unique_ptr<Statement> insertUpo, findUpo, insertDocument, insertDocuments, setSignature, insertFiling,
-      findFiling, holdsUpo, linkUpo, askedFiling, importedFiling, insertAsk;
+      insertAskedFiling, findFiling, holdsUpo, linkUpo, askedFiling, importedFiling, insertAsk;
   FilingSummaryWriter summary;
 };
 
@@ -174,6 +193,39 @@ std::vector<GroupedAsk> Recorder::RecordGroup(std::span<const AskRecord* const> 
   for (std::size_t i = 0; i < asks.size(); ++i) {
     if (asks[i]->upoFileBytes) upos[i] = Read(*asks[i]->upoFileBytes, statements_->deflater);
   }
+  // A savepoint around each ask costs about as much as the ask's own statements, and an ask
+  // almost never fails; so the group goes in whole first, and only a group where one ask failed
+  // goes in again, each ask in a savepoint of its own.
+  if (std::optional<std::vector<GroupedAsk>> outcomes = WriteGroupWhole(asks, upos)) return *outcomes;
+  return WriteGroupAskByAsk(asks, upos);
+}
+
+std::optional<std::vector<GroupedAsk>> Recorder::WriteGroupWhole(
+    std::span<const AskRecord* const> asks, std::span<const std::optional<ReadUpo>> upos) {
+  std::vector<GroupedAsk> outcomes(asks.size());
+  Connection& db = archive_.Db();
+  db.BeginWrite();
+  try {
+    for (std::size_t i = 0; i < asks.size(); ++i)
+      outcomes[i].recorded = Write(*asks[i], upos[i] ? &*upos[i] : nullptr);
+  } catch (const ArchiveError&) {
+    db.Rollback();
+    return std::nullopt;
+  } catch (...) {
+    db.Rollback();
+    throw;
+  }
+  try {
+    db.Commit();
+  } catch (...) {
+    db.Rollback();
+    throw;
+  }
+  return outcomes;
+}
+
+std::vector<GroupedAsk> Recorder::WriteGroupAskByAsk(std::span<const AskRecord* const> asks,
+                                                     std::span<const std::optional<ReadUpo>> upos) {
   std::vector<GroupedAsk> outcomes(asks.size());
   Connection& db = archive_.Db();
   db.BeginWrite();
@@ -201,34 +253,55 @@ RecordedAsk Recorder::Write(const AskRecord& ask, const ReadUpo* upo) {
   const std::string askedDay = DayOf(askedAt);
   Statements& s = *statements_;
   std::optional<std::int64_t> upoId;
-  if (upo) {
-    bool added = false;
-    upoId = s.StoreUpo(*ask.upoFileBytes, *upo, added);
-    if (ask.signature) {
-      const SignatureRecord& signature = *ask.signature;
-      Bound(*s.setSignature, signature.valid ? 1 : 0, signature.signer, signature.error,
-            signature.trustChecked ? 1 : 0, *upoId)
-          .Step();
-    }
-  }
-  const std::int64_t filingId = s.FilingId(ask.gateway, ask.refId, askedAt, askedDay);
-  Bound(*s.holdsUpo, filingId).Step();
-  const bool heldBefore = s.holdsUpo->Integer(0) > 0;
-  s.holdsUpo->Reset();
-  const FilingStatus status = StatusAfterAsk(heldBefore || upoId, ask.status, ask.worthAskingAgain);
-  std::optional<std::string> filedOn;
-  if (upo && upo->columns) filedOn = ReceiptDay(*upo->columns);
-  if (!filedOn && !heldBefore) filedOn = askedDay;
-  Bound(*s.askedFiling, StatusWord(status), ask.road, ask.language, askedAt, ask.status, ask.statusOpis,
-        askedAt, filedOn, filingId)
-      .Step();
-  if (upoId) Bound(*s.linkUpo, filingId, *upoId, ask.language, askedAt).Step();
+  bool upoAdded = false;
+  if (upo) upoId = s.StoreUpo(*ask.upoFileBytes, *upo, ask.signature, upoAdded);
+  const std::optional<std::string> receiptDay =
+      upo && upo->columns ? ReceiptDay(*upo->columns) : std::optional<std::string>();
   std::optional<std::int64_t> retryAfter;
   if (ask.retryAfter) retryAfter = ask.retryAfter->count();
-  Bound(*s.insertAsk, filingId, askedAt, ask.road, ask.language, ask.status, ask.statusOpis, ask.failure,
+
+  // Most asks are a filing's first, with a UPO new to the archive or none: its row is written
+  // whole at once, the summary taken from what this ask brought rather than read back.
+  std::optional<std::int64_t> filingId;
+  FilingStatus status = StatusAfterAsk(upoId.has_value(), ask.status, ask.worthAskingAgain);
+  if (!upo || upoAdded) {
+    static const std::vector<ReceiptDocument> kNoDocuments;
+    const std::vector<ReceiptDocument>& documents =
+        upo && upo->columns ? upo->columns->documents : kNoDocuments;
+    const FilingTableColumns summary =
+        TableColumnsOf(ask.refId, documents, upo ? ask.signature : std::nullopt, askedAt);
+    if (Bound(*s.insertAskedFiling, ask.gateway, ask.refId, StatusWord(status), ask.road, ask.language,
+              askedAt, ask.status, ask.statusOpis, askedAt, receiptDay.value_or(askedDay), summary.nip,
+              summary.form, summary.year, summary.receivedOn, summary.office,
+              static_cast<int>(summary.verdict), summary.lastAsked, summary.search)
+            .Step()) {
+      filingId = s.insertAskedFiling->Integer(0);
+    }
+    s.insertAskedFiling->Reset();
+  }
+  const bool writtenWhole = filingId.has_value();
+  if (!writtenWhole) {
+    filingId = s.FilingId(ask.gateway, ask.refId, askedAt, askedDay);
+    // Whether the filing held a UPO matters only without one now, or for the day it was filed.
+    bool heldBefore = false;
+    if (!upoId || !receiptDay) {
+      Bound(*s.holdsUpo, *filingId).Step();
+      heldBefore = s.holdsUpo->Integer(0) > 0;
+      s.holdsUpo->Reset();
+    }
+    status = StatusAfterAsk(heldBefore || upoId, ask.status, ask.worthAskingAgain);
+    std::optional<std::string> filedOn = receiptDay;
+    if (!filedOn && !heldBefore) filedOn = askedDay;
+    Bound(*s.askedFiling, StatusWord(status), ask.road, ask.language, askedAt, ask.status, ask.statusOpis,
+          askedAt, filedOn, *filingId)
+        .Step();
+    s.askedFiling->Reset();
+  }
+  if (upoId) Bound(*s.linkUpo, *filingId, *upoId, ask.language, askedAt).Step();
+  Bound(*s.insertAsk, *filingId, askedAt, ask.road, ask.language, ask.status, ask.statusOpis, ask.failure,
         ask.worthAskingAgain ? 1 : 0, retryAfter, upoId)
       .Step();
-  s.summary.Refresh(filingId);
+  if (!writtenWhole) s.summary.Refresh(*filingId);
   return RecordedAsk{status, upo ? std::optional<std::string>(upo->sha256) : std::nullopt};
 }
 
@@ -243,7 +316,7 @@ ImportedUpo Recorder::Import(std::string_view upoFileBytes, std::chrono::system_
     importOpen_ = true;
   }
   bool added = false;
-  const std::int64_t upoId = s.StoreUpo(upoFileBytes, upo, added);
+  const std::int64_t upoId = s.StoreUpo(upoFileBytes, upo, std::nullopt, added);
   if (!added) return ImportedUpo{ImportOutcome::AlreadyArchived, *columns.refId};
   const std::optional<std::string> day = ReceiptDay(columns);
   const std::int64_t filingId = s.FilingId(kUnknownGateway, *columns.refId, at, day.value_or(DayOf(at)));

@@ -66,6 +66,11 @@ class Recorder {
   struct Statements;
   // Writes one ask, its UPO already read, into the open transaction.
   RecordedAsk Write(const AskRecord& ask, const ReadUpo* upo);
+  // The group in one transaction; nothing when an ask of it failed, and then nothing was kept.
+  std::optional<std::vector<GroupedAsk>> WriteGroupWhole(std::span<const AskRecord* const> asks,
+                                                         std::span<const std::optional<ReadUpo>> upos);
+  std::vector<GroupedAsk> WriteGroupAskByAsk(std::span<const AskRecord* const> asks,
+                                             std::span<const std::optional<ReadUpo>> upos);
   Archive& archive_;
   std::unique_ptr<Statements> statements_;
   bool importOpen_ = false;

@@ -12,9 +12,11 @@
 #include "app/upo_digest/sha256_hex.h"
 #include "archive/core/archive_error.h"
 #include "archive/core/catalogue.h"
+#include "archive/core/filing_summary.h"
 #include "archive/core/recorder.h"
 #include "archive/core/recording_queue.h"
 #include "archive/core/upkeep.h"
+#include "archive/core/write_transaction.h"
 #include "tests/archive/archive_backends.h"
 #include "tests/archive/ask_records.h"
 #include "tests/archive/child_process.h"
@@ -326,6 +328,47 @@ TEST_P(ArchiveBehaviour, RecordsTheSignatureFoundLater) {
   ASSERT_TRUE(signature.has_value());
   EXPECT_FALSE(signature->valid);
   EXPECT_EQ(signature->error, "digest differs");
+}
+
+// A filing's first ask writes the columns the window's table shows straight from what the ask
+// brought; they must be what taking them again from the archived UPO gives, as later writes do.
+TEST_P(ArchiveBehaviour, AFilingsFirstAskWritesTheTableColumnsThatTakingThemAgainGives) {
+  Entry longValues;
+  longValues.nip = std::string(255, '9') + "ąę";  // 256 bytes end inside "ą"
+  longValues.officeCode = "0271";
+  const std::string collective = ReceiptWith("T1", {longValues, Entry{.nip = "1111111111", .form = "VAT-7"}});
+  const std::string notAReceipt = "<a>no receipt</a>\n";
+  archive::AskRecord signedAsk = AskWithUpo("T1", collective);
+  signedAsk.signature = archive::SignatureRecord{true, "CN=Signer", std::nullopt, true};
+  Record(signedAsk);
+  Record(AskWithoutUpo("T2", "301"));
+  Record(AskWithUpo("T3", notAReceipt));
+
+  const auto tableColumns = [&] {
+    std::vector<std::vector<std::string>> rows;
+    const auto select = archive_->Db().Prepare(
+        "SELECT id, nip, form, year, received_on, office, verdict, last_asked, search FROM filing ORDER BY "
+        "id");
+    while (select->Step()) {
+      std::vector<std::string>& row = rows.emplace_back();
+      for (int column = 0; column < 9; ++column) {
+        row.push_back(column == 0 || column == 6 || column == 7 ? std::to_string(select->Integer(column))
+                                                                : std::string(select->Text(column)));
+      }
+    }
+    return rows;
+  };
+  const std::vector<std::vector<std::string>> written = tableColumns();
+  ASSERT_EQ(written.size(), 3u);
+  EXPECT_EQ(written[0][1], std::string(255, '9'));  // a table cell is cut where a character begins
+  EXPECT_EQ(written[0][6], "3");                    // a valid signature leading to the given root
+  {
+    archive::WriteTransaction transaction(archive_->Db());
+    archive::FilingSummaryWriter summary(archive_->Db());
+    for (const std::vector<std::string>& row : written) summary.Refresh(std::stoll(row[0]));
+    transaction.Commit();
+  }
+  EXPECT_EQ(tableColumns(), written);
 }
 
 TEST_P(ArchiveBehaviour, QueuedAsksAreFinishedInOrderOnceCommittedInGroups) {

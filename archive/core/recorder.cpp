@@ -1,11 +1,16 @@
 #include "archive/core/recorder.h"
 
+#include <map>
+#include <set>
+#include <utility>
+
 #include "app/upo_digest/sha256_hex.h"
 #include "archive/core/archive_error.h"
 #include "archive/core/archive_texts.h"
 #include "archive/core/archive_time.h"
 #include "archive/core/bound_values.h"
 #include "archive/core/filing_summary.h"
+#include "archive/core/multi_row_insert.h"
 #include "archive/core/receipt_columns.h"
 #include "archive/core/stored_bytes.h"
 
@@ -25,28 +30,10 @@ constexpr std::string_view kBeginAsk = "SAVEPOINT recorded_ask";
 constexpr std::string_view kKeepAsk = "RELEASE SAVEPOINT recorded_ask";
 constexpr std::string_view kDropAsk = "ROLLBACK TO SAVEPOINT recorded_ask; RELEASE SAVEPOINT recorded_ask";
 
-// A collective UPO's thousands of entries go in this many a statement: on a database server each
-// statement is a round trip.
+// Rows a statement takes at most. A collective UPO's thousands of entries go in a hundred a
+// statement; a group's asks in statements of this many.
 constexpr std::size_t kDocumentsAtOnce = 100;
-constexpr int kDocumentParameters = 11;
-constexpr std::string_view kInsertDocuments =
-    "INSERT INTO document (upo_id, position, nip, form, system_code, year, purpose, document_ref_id, "
-    "received_at, office_code, office_name) VALUES ";
-constexpr std::string_view kDocumentRow = "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
-
-std::string InsertDocumentsSql(std::size_t rows) {
-  std::string sql(kInsertDocuments);
-  for (std::size_t row = 0; row < rows; ++row)
-    sql += std::string(row == 0 ? "" : ", ") + std::string(kDocumentRow);
-  return sql;
-}
-
-// The row of entry `position`, bound from parameter `first` on.
-void BindDocument(Statement& statement, int first, std::int64_t upoId, std::size_t position,
-                  const ReceiptDocument& d) {
-  BindFrom(statement, first, upoId, position, d.nip, d.form, d.systemCode, d.year, d.purpose, d.documentRefId,
-           d.receivedAt, d.officeCode, d.officeName);
-}
+constexpr std::size_t kAsksAtOnce = 64;
 
 ReadUpo Read(std::string_view bytes, Deflater& deflater) {
   ReadUpo upo{app::Sha256Hex(bytes), deflater.Deflate(bytes), std::nullopt};
@@ -67,85 +54,133 @@ std::optional<std::string> ReceiptDay(const ReceiptColumns& columns) {
   return columns.timeStamp ? DayPrefix(*columns.timeStamp) : std::nullopt;
 }
 
+// An ask's row in the `ask` table.
+void BindAskRow(Statement& statement, int first, std::int64_t filingId, const AskRecord& ask,
+                std::optional<std::int64_t> upoId) {
+  std::optional<std::int64_t> retryAfter;
+  if (ask.retryAfter) retryAfter = ask.retryAfter->count();
+  BindFrom(statement, first, filingId, ToMillis(ask.askedAt), ask.road, ask.language, ask.status,
+           ask.statusOpis, ask.failure, ask.worthAskingAgain ? 1 : 0, retryAfter, upoId);
+}
+
+// A new UPO's row; the signature when the ask checked it.
+void BindUpoRow(Statement& statement, int first, std::size_t size, const ReadUpo& upo,
+                const std::optional<SignatureRecord>& signature) {
+  const std::optional<std::string> noText;
+  const std::optional<int> noNumber;
+  const ReceiptColumns* columns = upo.columns ? &*upo.columns : nullptr;
+  BindFrom(statement, first, upo.sha256, size, Bytes{upo.deflated},
+           columns ? columns->receivingEntity : noText, columns ? columns->timeStamp : noText,
+           signature ? std::optional<int>(signature->valid ? 1 : 0) : noNumber,
+           signature ? signature->signer : noText, signature ? signature->error : noText,
+           signature ? std::optional<int>(signature->trustChecked ? 1 : 0) : noNumber);
+}
+
+struct DocumentRow {
+  std::int64_t upoId;
+  std::size_t position;
+  const ReceiptDocument* document;
+};
+
+// The row a filing gets from its first ask, which brought a UPO new to the archive or none: the
+// columns the window's table shows are taken from what the ask brought rather than read back.
+void BindFirstAskFilingRow(Statement& statement, int first, const AskRecord& ask, const ReadUpo* upo) {
+  static const std::vector<ReceiptDocument> kNoDocuments;
+  const std::int64_t askedAt = ToMillis(ask.askedAt);
+  const ReceiptColumns* columns = upo && upo->columns ? &*upo->columns : nullptr;
+  const FilingStatus status = StatusAfterAsk(upo != nullptr, ask.status, ask.worthAskingAgain);
+  const std::optional<std::string> receiptDay = columns ? ReceiptDay(*columns) : std::nullopt;
+  const FilingTableColumns table = TableColumnsOf(ask.refId, columns ? columns->documents : kNoDocuments,
+                                                  upo ? ask.signature : std::nullopt, askedAt);
+  BindFrom(statement, first, ask.gateway, ask.refId, StatusWord(status), ask.road, ask.language, askedAt,
+           ask.status, ask.statusOpis, askedAt, receiptDay.value_or(DayOf(askedAt)), table.nip, table.form,
+           table.year, table.receivedOn, table.office, static_cast<int>(table.verdict), table.lastAsked,
+           table.search);
+}
+
 }  // namespace
 
 struct Recorder::Statements {
   explicit Statements(Connection& db)
-      : insertUpo(
-            db.Prepare("INSERT INTO upo (sha256, size, deflated, receiving_entity, time_stamp, "
-                       "signature_valid, signer, signature_error, trust_checked) VALUES (?, ?, ?, ?, ?, "
-                       "?, ?, ?, ?) ON CONFLICT (sha256) DO NOTHING RETURNING id")),
+      : insertUpos(db,
+                   "INSERT INTO upo (sha256, size, deflated, receiving_entity, time_stamp, signature_valid, "
+                   "signer, signature_error, trust_checked) VALUES ",
+                   9, " ON CONFLICT (sha256) DO NOTHING RETURNING id, sha256", kAsksAtOnce),
         findUpo(db.Prepare("SELECT id FROM upo WHERE sha256 = ?")),
-        insertDocument(db.Prepare(InsertDocumentsSql(1))),
-        insertDocuments(db.Prepare(InsertDocumentsSql(kDocumentsAtOnce))),
+        insertDocuments(db,
+                        "INSERT INTO document (upo_id, position, nip, form, system_code, year, purpose, "
+                        "document_ref_id, received_at, office_code, office_name) VALUES ",
+                        11, "", kDocumentsAtOnce),
         setSignature(db.Prepare("UPDATE upo SET signature_valid = ?, signer = ?, signature_error = ?, "
                                 "trust_checked = ? WHERE id = ?")),
         insertFiling(db.Prepare("INSERT INTO filing (gateway, ref_id, status, changed_at, filed_on) VALUES "
                                 "(?, ?, 'failed', ?, ?) "
                                 "ON CONFLICT (gateway, ref_id) DO NOTHING RETURNING id")),
-        insertAskedFiling(db.Prepare(
-            "INSERT INTO filing (gateway, ref_id, status, road, language, asked_at, gateway_status, "
-            "status_opis, changed_at, filed_on, nip, form, year, received_on, office, verdict, last_asked, "
-            "search) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
-            "ON CONFLICT (gateway, ref_id) DO NOTHING RETURNING id")),
+        insertFirstAskFilings(
+            db,
+            "INSERT INTO filing (gateway, ref_id, status, road, language, asked_at, "
+            "gateway_status, status_opis, changed_at, filed_on, nip, form, year, received_on, "
+            "office, verdict, last_asked, search) VALUES ",
+            18, " ON CONFLICT (gateway, ref_id) DO NOTHING RETURNING id, gateway, ref_id", kAsksAtOnce),
         findFiling(db.Prepare("SELECT id FROM filing WHERE gateway = ? AND ref_id = ?")),
         holdsUpo(db.Prepare("SELECT count(*) FROM filing_upo WHERE filing_id = ?")),
-        linkUpo(db.Prepare(
-            "INSERT INTO filing_upo (filing_id, upo_id, language, archived_at) VALUES (?, ?, ?, ?) "
-            "ON CONFLICT (filing_id, upo_id) DO NOTHING")),
+        linkUpos(db, "INSERT INTO filing_upo (filing_id, upo_id, language, archived_at) VALUES ", 4,
+                 " ON CONFLICT (filing_id, upo_id) DO NOTHING", kAsksAtOnce),
         askedFiling(db.Prepare(
             "UPDATE filing SET status = ?, road = ?, language = ?, asked_at = ?, gateway_status = ?, "
             "status_opis = ?, changed_at = ?, filed_on = COALESCE(?, filed_on) WHERE id = ?")),
         importedFiling(db.Prepare("UPDATE filing SET status = 'received', changed_at = ?, filed_on = "
                                   "COALESCE(?, filed_on) WHERE id = ?")),
-        insertAsk(db.Prepare(
+        insertAsks(
+            db,
             "INSERT INTO ask (filing_id, asked_at, road, language, gateway_status, status_opis, failure, "
-            "worth_asking_again, retry_after_seconds, upo_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")),
+            "worth_asking_again, retry_after_seconds, upo_id) VALUES ",
+            10, "", kAsksAtOnce),
         summary(db) {}
 
+  void InsertDocuments(const std::vector<DocumentRow>& rows) {
+    insertDocuments.Run(rows.size(), [&](Statement& statement, int first, std::size_t row) {
+      const ReceiptDocument& d = *rows[row].document;
+      BindFrom(statement, first, rows[row].upoId, rows[row].position, d.nip, d.form, d.systemCode, d.year,
+               d.purpose, d.documentRefId, d.receivedAt, d.officeCode, d.officeName);
+    });
+  }
+
   // The UPO's row, added with its receipt's entries and `signature` when new; `added` says which.
+  // An archived UPO takes a signature checked now.
   std::int64_t StoreUpo(std::string_view bytes, const ReadUpo& upo,
                         const std::optional<SignatureRecord>& signature, bool& added) {
-    const std::optional<std::string> noText;
-    const std::optional<int> noNumber;
-    const ReceiptColumns* columns = upo.columns ? &*upo.columns : nullptr;
-    Bound(*insertUpo, upo.sha256, bytes.size(), Bytes{upo.deflated},
-          columns ? columns->receivingEntity : noText, columns ? columns->timeStamp : noText,
-          signature ? std::optional<int>(signature->valid ? 1 : 0) : noNumber,
-          signature ? signature->signer : noText, signature ? signature->error : noText,
-          signature ? std::optional<int>(signature->trustChecked ? 1 : 0) : noNumber);
-    added = insertUpo->Step();
-    if (!added) {
-      Bound(*findUpo, upo.sha256).Step();
-      const std::int64_t id = findUpo->Integer(0);
-      findUpo->Reset();
-      if (signature) {
-        Bound(*setSignature, signature->valid ? 1 : 0, signature->signer, signature->error,
-              signature->trustChecked ? 1 : 0, id)
-            .Step();
-        setSignature->Reset();
-      }
-      return id;
+    std::optional<std::int64_t> id;
+    insertUpos.Run(
+        1,
+        [&](Statement& statement, int first, std::size_t) {
+          BindUpoRow(statement, first, bytes.size(), upo, signature);
+        },
+        [&](const Statement& row) { id = row.Integer(0); });
+    added = id.has_value();
+    if (added) {
+      AddDocuments(*id, upo);
+      return *id;
     }
-    const std::int64_t id = insertUpo->Integer(0);
-    insertUpo->Reset();
-    if (columns == nullptr) return id;
-    const std::vector<ReceiptDocument>& documents = columns->documents;
-    std::size_t position = 0;
-    for (; position + kDocumentsAtOnce <= documents.size(); position += kDocumentsAtOnce) {
-      insertDocuments->Reset();
-      for (std::size_t row = 0; row < kDocumentsAtOnce; ++row) {
-        BindDocument(*insertDocuments, static_cast<int>(row) * kDocumentParameters + 1, id, position + row,
-                     documents[position + row]);
-      }
-      insertDocuments->Step();
+    Bound(*findUpo, upo.sha256).Step();
+    id = findUpo->Integer(0);
+    findUpo->Reset();
+    if (signature) {
+      Bound(*setSignature, signature->valid ? 1 : 0, signature->signer, signature->error,
+            signature->trustChecked ? 1 : 0, *id)
+          .Step();
+      setSignature->Reset();
     }
-    for (; position < documents.size(); ++position) {
-      insertDocument->Reset();
-      BindDocument(*insertDocument, 1, id, position, documents[position]);
-      insertDocument->Step();
-    }
-    return id;
+    return *id;
+  }
+
+  void AddDocuments(std::int64_t upoId, const ReadUpo& upo) {
+    if (!upo.columns) return;
+    std::vector<DocumentRow> rows;
+    rows.reserve(upo.columns->documents.size());
+    for (std::size_t position = 0; position < upo.columns->documents.size(); ++position)
+      rows.push_back({upoId, position, &upo.columns->documents[position]});
+    InsertDocuments(rows);
   }
 
   std::int64_t FilingId(std::string_view gateway, std::string_view refId, std::int64_t now,
@@ -160,8 +195,15 @@ struct Recorder::Statements {
   }
 
   Deflater deflater;
-  std::unique_ptr<Statement> insertUpo, findUpo, insertDocument, insertDocuments, setSignature, insertFiling,
-      insertAskedFiling, findFiling, holdsUpo, linkUpo, askedFiling, importedFiling, insertAsk;
+  MultiRowInsert insertUpos;
+  std::unique_ptr<Statement> findUpo;
+  MultiRowInsert insertDocuments;
+  std::unique_ptr<Statement> setSignature, insertFiling;
+  MultiRowInsert insertFirstAskFilings;
+  std::unique_ptr<Statement> findFiling, holdsUpo;
+  MultiRowInsert linkUpos;
+  std::unique_ptr<Statement> askedFiling, importedFiling;
+  MultiRowInsert insertAsks;
   FilingSummaryWriter summary;
 };
 
@@ -176,10 +218,11 @@ RecordedAsk Recorder::Record(const AskRecord& ask) {
   // Read before the transaction begins, so that other writers wait for as little as can be.
   std::optional<ReadUpo> upo;
   if (ask.upoFileBytes) upo = Read(*ask.upoFileBytes, statements_->deflater);
+  const AskRecord* const asks[] = {&ask};
   Connection& db = archive_.Db();
   db.BeginWrite();
   try {
-    const RecordedAsk recorded = Write(ask, upo ? &*upo : nullptr);
+    const RecordedAsk recorded = WriteTogether(asks, std::span(&upo, 1)).front();
     db.Commit();
     return recorded;
   } catch (...) {
@@ -197,8 +240,25 @@ std::vector<GroupedAsk> Recorder::RecordGroup(std::span<const AskRecord* const> 
   // almost never fails; so the group goes in whole first, and only a group where one ask failed
   // goes in again, each ask in a savepoint of its own.
   if (std::optional<std::vector<GroupedAsk>> outcomes = WriteGroupWhole(asks, upos)) return *outcomes;
+  ++groupsWrittenAgain_;
   return WriteGroupAskByAsk(asks, upos);
 }
+
+namespace {
+
+// Whether no two asks are of one filing or brought the same UPO: then none of them depends on
+// another, and they can be written together.
+bool Independent(std::span<const AskRecord* const> asks, std::span<const std::optional<ReadUpo>> upos) {
+  std::set<std::pair<std::string_view, std::string_view>> filings;
+  std::set<std::string_view> shas;
+  for (std::size_t i = 0; i < asks.size(); ++i) {
+    if (!filings.emplace(asks[i]->gateway, asks[i]->refId).second) return false;
+    if (upos[i] && !shas.insert(upos[i]->sha256).second) return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 std::optional<std::vector<GroupedAsk>> Recorder::WriteGroupWhole(
     std::span<const AskRecord* const> asks, std::span<const std::optional<ReadUpo>> upos) {
@@ -206,8 +266,13 @@ std::optional<std::vector<GroupedAsk>> Recorder::WriteGroupWhole(
   Connection& db = archive_.Db();
   db.BeginWrite();
   try {
-    for (std::size_t i = 0; i < asks.size(); ++i)
-      outcomes[i].recorded = Write(*asks[i], upos[i] ? &*upos[i] : nullptr);
+    if (Independent(asks, upos)) {
+      std::vector<RecordedAsk> recorded = WriteTogether(asks, upos);
+      for (std::size_t i = 0; i < asks.size(); ++i) outcomes[i].recorded = std::move(recorded[i]);
+    } else {
+      for (std::size_t i = 0; i < asks.size(); ++i)
+        outcomes[i].recorded = WriteTogether(asks.subspan(i, 1), upos.subspan(i, 1)).front();
+    }
   } catch (const ArchiveError&) {
     db.Rollback();
     return std::nullopt;
@@ -233,7 +298,7 @@ std::vector<GroupedAsk> Recorder::WriteGroupAskByAsk(std::span<const AskRecord* 
     for (std::size_t i = 0; i < asks.size(); ++i) {
       db.Execute(kBeginAsk);
       try {
-        outcomes[i].recorded = Write(*asks[i], upos[i] ? &*upos[i] : nullptr);
+        outcomes[i].recorded = WriteTogether(asks.subspan(i, 1), upos.subspan(i, 1)).front();
         db.Execute(kKeepAsk);
       } catch (const ArchiveError& error) {
         outcomes[i].failure = error;
@@ -248,61 +313,129 @@ std::vector<GroupedAsk> Recorder::WriteGroupAskByAsk(std::span<const AskRecord* 
   }
 }
 
-RecordedAsk Recorder::Write(const AskRecord& ask, const ReadUpo* upo) {
+std::vector<RecordedAsk> Recorder::WriteTogether(std::span<const AskRecord* const> asks,
+                                                 std::span<const std::optional<ReadUpo>> upos) {
+  Statements& s = *statements_;
+  // Each ask's part, as it becomes known.
+  struct Written {
+    std::optional<std::int64_t> upoId;
+    bool upoAdded = false;
+    std::optional<std::int64_t> filingId;  // set when this ask made the filing
+  };
+  std::vector<Written> written(asks.size());
+
+  // The UPOs new to the archive, with their receipts' entries.
+  std::vector<std::size_t> withUpo;
+  for (std::size_t i = 0; i < asks.size(); ++i) {
+    if (upos[i]) withUpo.push_back(i);
+  }
+  std::map<std::string, std::int64_t, std::less<>> addedUpos;
+  s.insertUpos.Run(
+      withUpo.size(),
+      [&](Statement& statement, int first, std::size_t row) {
+        const std::size_t i = withUpo[row];
+        BindUpoRow(statement, first, asks[i]->upoFileBytes->size(), *upos[i], asks[i]->signature);
+      },
+      [&](const Statement& row) { addedUpos.emplace(row.Text(1), row.Integer(0)); });
+  std::vector<DocumentRow> documents;
+  for (const std::size_t i : withUpo) {
+    const auto added = addedUpos.find(upos[i]->sha256);
+    if (added == addedUpos.end()) continue;
+    written[i].upoId = added->second;
+    written[i].upoAdded = true;
+    if (!upos[i]->columns) continue;
+    const std::vector<ReceiptDocument>& entries = upos[i]->columns->documents;
+    for (std::size_t position = 0; position < entries.size(); ++position)
+      documents.push_back({added->second, position, &entries[position]});
+  }
+  s.InsertDocuments(documents);
+
+  // Most asks are a filing's first, with a UPO new to the archive or none: their filings are
+  // written whole at once.
+  std::vector<std::size_t> firstAsks;
+  for (std::size_t i = 0; i < asks.size(); ++i) {
+    if (!upos[i] || written[i].upoAdded) firstAsks.push_back(i);
+  }
+  std::map<std::pair<std::string, std::string>, std::int64_t, std::less<>> madeFilings;
+  s.insertFirstAskFilings.Run(
+      firstAsks.size(),
+      [&](Statement& statement, int first, std::size_t row) {
+        const std::size_t i = firstAsks[row];
+        BindFirstAskFilingRow(statement, first, *asks[i], upos[i] ? &*upos[i] : nullptr);
+      },
+      [&](const Statement& row) {
+        madeFilings.emplace(std::pair(std::string(row.Text(1)), std::string(row.Text(2))), row.Integer(0));
+      });
+  std::vector<std::size_t> madeByAsk;
+  for (const std::size_t i : firstAsks) {
+    const auto made = madeFilings.find(std::pair(asks[i]->gateway, asks[i]->refId));
+    if (made == madeFilings.end()) continue;
+    written[i].filingId = made->second;
+    madeByAsk.push_back(i);
+  }
+  std::vector<std::size_t> linked;
+  for (const std::size_t i : madeByAsk) {
+    if (written[i].upoId) linked.push_back(i);
+  }
+  s.linkUpos.Run(linked.size(), [&](Statement& statement, int first, std::size_t row) {
+    const std::size_t i = linked[row];
+    BindFrom(statement, first, *written[i].filingId, *written[i].upoId, asks[i]->language,
+             ToMillis(asks[i]->askedAt));
+  });
+  s.insertAsks.Run(madeByAsk.size(), [&](Statement& statement, int first, std::size_t row) {
+    const std::size_t i = madeByAsk[row];
+    BindAskRow(statement, first, *written[i].filingId, *asks[i], written[i].upoId);
+  });
+
+  std::vector<RecordedAsk> recorded(asks.size());
+  for (std::size_t i = 0; i < asks.size(); ++i) {
+    const ReadUpo* upo = upos[i] ? &*upos[i] : nullptr;
+    if (written[i].filingId) {
+      recorded[i].status = StatusAfterAsk(upo != nullptr, asks[i]->status, asks[i]->worthAskingAgain);
+    } else {
+      if (upo && !written[i].upoAdded) {
+        bool added = false;
+        written[i].upoId = s.StoreUpo(*asks[i]->upoFileBytes, *upo, asks[i]->signature, added);
+      }
+      recorded[i].status = WriteToFiling(*asks[i], upo, written[i].upoId);
+    }
+    if (upo) recorded[i].sha256 = upo->sha256;
+  }
+  return recorded;
+}
+
+FilingStatus Recorder::WriteToFiling(const AskRecord& ask, const ReadUpo* upo,
+                                     std::optional<std::int64_t> upoId) {
+  Statements& s = *statements_;
   const std::int64_t askedAt = ToMillis(ask.askedAt);
   const std::string askedDay = DayOf(askedAt);
-  Statements& s = *statements_;
-  std::optional<std::int64_t> upoId;
-  bool upoAdded = false;
-  if (upo) upoId = s.StoreUpo(*ask.upoFileBytes, *upo, ask.signature, upoAdded);
+  const std::int64_t filingId = s.FilingId(ask.gateway, ask.refId, askedAt, askedDay);
   const std::optional<std::string> receiptDay =
       upo && upo->columns ? ReceiptDay(*upo->columns) : std::optional<std::string>();
-  std::optional<std::int64_t> retryAfter;
-  if (ask.retryAfter) retryAfter = ask.retryAfter->count();
-
-  // Most asks are a filing's first, with a UPO new to the archive or none: its row is written
-  // whole at once, the summary taken from what this ask brought rather than read back.
-  std::optional<std::int64_t> filingId;
-  FilingStatus status = StatusAfterAsk(upoId.has_value(), ask.status, ask.worthAskingAgain);
-  if (!upo || upoAdded) {
-    static const std::vector<ReceiptDocument> kNoDocuments;
-    const std::vector<ReceiptDocument>& documents =
-        upo && upo->columns ? upo->columns->documents : kNoDocuments;
-    const FilingTableColumns summary =
-        TableColumnsOf(ask.refId, documents, upo ? ask.signature : std::nullopt, askedAt);
-    if (Bound(*s.insertAskedFiling, ask.gateway, ask.refId, StatusWord(status), ask.road, ask.language,
-              askedAt, ask.status, ask.statusOpis, askedAt, receiptDay.value_or(askedDay), summary.nip,
-              summary.form, summary.year, summary.receivedOn, summary.office,
-              static_cast<int>(summary.verdict), summary.lastAsked, summary.search)
-            .Step()) {
-      filingId = s.insertAskedFiling->Integer(0);
-    }
-    s.insertAskedFiling->Reset();
+  // Whether the filing held a UPO matters only without one now, or for the day it was filed.
+  bool heldBefore = false;
+  if (!upoId || !receiptDay) {
+    Bound(*s.holdsUpo, filingId).Step();
+    heldBefore = s.holdsUpo->Integer(0) > 0;
+    s.holdsUpo->Reset();
   }
-  const bool writtenWhole = filingId.has_value();
-  if (!writtenWhole) {
-    filingId = s.FilingId(ask.gateway, ask.refId, askedAt, askedDay);
-    // Whether the filing held a UPO matters only without one now, or for the day it was filed.
-    bool heldBefore = false;
-    if (!upoId || !receiptDay) {
-      Bound(*s.holdsUpo, *filingId).Step();
-      heldBefore = s.holdsUpo->Integer(0) > 0;
-      s.holdsUpo->Reset();
-    }
-    status = StatusAfterAsk(heldBefore || upoId, ask.status, ask.worthAskingAgain);
-    std::optional<std::string> filedOn = receiptDay;
-    if (!filedOn && !heldBefore) filedOn = askedDay;
-    Bound(*s.askedFiling, StatusWord(status), ask.road, ask.language, askedAt, ask.status, ask.statusOpis,
-          askedAt, filedOn, *filingId)
-        .Step();
-    s.askedFiling->Reset();
-  }
-  if (upoId) Bound(*s.linkUpo, *filingId, *upoId, ask.language, askedAt).Step();
-  Bound(*s.insertAsk, *filingId, askedAt, ask.road, ask.language, ask.status, ask.statusOpis, ask.failure,
-        ask.worthAskingAgain ? 1 : 0, retryAfter, upoId)
+  const FilingStatus status = StatusAfterAsk(heldBefore || upoId, ask.status, ask.worthAskingAgain);
+  std::optional<std::string> filedOn = receiptDay;
+  if (!filedOn && !heldBefore) filedOn = askedDay;
+  Bound(*s.askedFiling, StatusWord(status), ask.road, ask.language, askedAt, ask.status, ask.statusOpis,
+        askedAt, filedOn, filingId)
       .Step();
-  if (!writtenWhole) s.summary.Refresh(*filingId);
-  return RecordedAsk{status, upo ? std::optional<std::string>(upo->sha256) : std::nullopt};
+  s.askedFiling->Reset();
+  if (upoId) {
+    s.linkUpos.Run(1, [&](Statement& statement, int first, std::size_t) {
+      BindFrom(statement, first, filingId, *upoId, ask.language, askedAt);
+    });
+  }
+  s.insertAsks.Run(1, [&](Statement& statement, int first, std::size_t) {
+    BindAskRow(statement, first, filingId, ask, upoId);
+  });
+  s.summary.Refresh(filingId);
+  return status;
 }
 
 ImportedUpo Recorder::Import(std::string_view upoFileBytes, std::chrono::system_clock::time_point now) {
@@ -321,7 +454,9 @@ ImportedUpo Recorder::Import(std::string_view upoFileBytes, std::chrono::system_
   const std::optional<std::string> day = ReceiptDay(columns);
   const std::int64_t filingId = s.FilingId(kUnknownGateway, *columns.refId, at, day.value_or(DayOf(at)));
   Bound(*s.importedFiling, at, day, filingId).Step();
-  Bound(*s.linkUpo, filingId, upoId, std::nullopt, at).Step();
+  s.linkUpos.Run(1, [&](Statement& statement, int first, std::size_t) {
+    BindFrom(statement, first, filingId, upoId, std::nullopt, at);
+  });
   s.summary.Refresh(filingId);
   return ImportedUpo{ImportOutcome::Added, *columns.refId};
 }

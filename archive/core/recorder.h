@@ -2,6 +2,7 @@
 // Writes into the archive: each ask as it happens, and saved UPO files brought in by import.
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -54,6 +55,10 @@ class Recorder {
   // commit, and then none of them is kept.
   std::vector<GroupedAsk> RecordGroup(std::span<const AskRecord* const> asks);
 
+  // How many groups had an ask that failed, and so went in again ask by ask: what shows a fault of
+  // writing a group together, which that second writing hides.
+  std::size_t GroupsWrittenAgain() const { return groupsWrittenAgain_; }
+
   // Adds a saved UPO file to the open import transaction (begun when none is open): the filing of
   // the reference number its receipt names, on gateway "unknown". A file whose bytes are archived
   // already is left out. Raises ArchiveError (FaultKind::Refused) for a file that is no UPO, and
@@ -64,8 +69,12 @@ class Recorder {
 
  private:
   struct Statements;
-  // Writes one ask, its UPO already read, into the open transaction.
-  RecordedAsk Write(const AskRecord& ask, const ReadUpo* upo);
+  // Writes asks, their UPOs already read, into the open transaction, in as few statements as
+  // can be. No two of them may be of one filing or bring the same UPO.
+  std::vector<RecordedAsk> WriteTogether(std::span<const AskRecord* const> asks,
+                                         std::span<const std::optional<ReadUpo>> upos);
+  // An ask of a filing that was there before it, its UPO (if any) stored as `upoId`.
+  FilingStatus WriteToFiling(const AskRecord& ask, const ReadUpo* upo, std::optional<std::int64_t> upoId);
   // The group in one transaction; nothing when an ask of it failed, and then nothing was kept.
   std::optional<std::vector<GroupedAsk>> WriteGroupWhole(std::span<const AskRecord* const> asks,
                                                          std::span<const std::optional<ReadUpo>> upos);
@@ -74,6 +83,7 @@ class Recorder {
   Archive& archive_;
   std::unique_ptr<Statements> statements_;
   bool importOpen_ = false;
+  std::size_t groupsWrittenAgain_ = 0;
 };
 
 }  // namespace archive

@@ -371,6 +371,114 @@ TEST_P(ArchiveBehaviour, AFilingsFirstAskWritesTheTableColumnsThatTakingThemAgai
   EXPECT_EQ(tableColumns(), written);
 }
 
+// Every row of an archive but the numbers it gives its rows, in an order of its own.
+std::vector<std::string> RowsOf(archive::Archive& archive) {
+  struct Query {
+    int columns;
+    const char* sql;
+  };
+  constexpr Query kQueries[] = {
+      {18,
+       "SELECT gateway, ref_id, status, road, language, asked_at, gateway_status, status_opis, changed_at, "
+       "filed_on, nip, form, year, received_on, office, verdict, last_asked, search FROM filing "
+       "ORDER BY gateway, ref_id"},
+      {9,
+       "SELECT sha256, size, deflated, receiving_entity, time_stamp, signature_valid, signer, "
+       "signature_error, "
+       "trust_checked FROM upo ORDER BY sha256"},
+      {11,
+       "SELECT u.sha256, d.position, d.nip, d.form, d.system_code, d.year, d.purpose, d.document_ref_id, "
+       "d.received_at, d.office_code, d.office_name FROM document d JOIN upo u ON u.id = d.upo_id "
+       "ORDER BY u.sha256, d.position"},
+      {5,
+       "SELECT f.gateway, f.ref_id, u.sha256, fu.language, fu.archived_at FROM filing_upo fu "
+       "JOIN filing f ON f.id = fu.filing_id JOIN upo u ON u.id = fu.upo_id ORDER BY f.gateway, f.ref_id, "
+       "u.sha256"},
+      {11,
+       "SELECT f.gateway, f.ref_id, a.asked_at, a.road, a.language, a.gateway_status, a.status_opis, "
+       "a.failure, "
+       "a.worth_asking_again, a.retry_after_seconds, u.sha256 FROM ask a JOIN filing f ON f.id = a.filing_id "
+       "LEFT JOIN upo u ON u.id = a.upo_id ORDER BY f.gateway, f.ref_id, a.asked_at, a.id"},
+  };
+  std::vector<std::string> rows;
+  for (const Query& query : kQueries) {
+    const auto select = archive.Db().Prepare(query.sql);
+    while (select->Step()) {
+      std::string row;
+      for (int column = 0; column < query.columns; ++column)
+        row +=
+            (select->IsNull(column) ? std::string("NULL") : "'" + std::string(select->Text(column)) + "'") +
+            "|";
+      rows.push_back(row);
+    }
+  }
+  return rows;
+}
+
+// A group of asks is written in as few statements as can be: what it keeps must be what recording
+// the same asks one at a time keeps, whatever each ask finds there before it.
+TEST_P(ArchiveBehaviour, AGroupOfAsksKeepsWhatRecordingEachInTurnKeeps) {
+  std::vector<Entry> many(150);
+  for (std::size_t i = 0; i < many.size(); ++i) many[i].nip = std::to_string(1000000000 + i);
+  const std::string fresh = ReceiptWith("G1"), laterUpo = ReceiptWith("G3"), heldBefore = ReceiptWith("OLD"),
+                    collective = ReceiptWith("G7", many), notAReceipt = "<a>no receipt</a>\n",
+                    sameFilingTwice = ReceiptWith("G8"), otherGateway = ReceiptWith("G1", Entry{}, "en");
+  const std::vector<archive::AskRecord> before = {AskWithoutUpo("G3", "301"), AskWithUpo("OLD", heldBefore),
+                                                  AskWithoutUpo("G5", "303")};
+  archive::AskRecord signedAsk = AskWithUpo("G1", fresh);
+  signedAsk.signature = archive::SignatureRecord{true, "CN=Signer", std::nullopt, false};
+  archive::AskRecord retried = AskWithoutUpo("G5", "");
+  retried.failure = "connection reset";
+  retried.worthAskingAgain = true;
+  retried.retryAfter = std::chrono::seconds(120);
+  const std::vector<archive::AskRecord> independent = {
+      signedAsk,                               // a new filing with a new UPO
+      AskWithoutUpo("G2", "301"),              // a new filing without one
+      AskWithUpo("G3", laterUpo),              // a filing there before, a new UPO
+      AskWithUpo("G4", heldBefore),            // a new filing, a UPO archived before
+      retried,                                 // a filing there before, a failure
+      AskWithUpo("G6", notAReceipt),           // a UPO whose receipt cannot be read
+      AskWithUpo("G7", collective),            // more entries than a statement takes
+      AskWithUpo("G1", otherGateway, "test"),  // the same number on another gateway
+  };
+  const std::vector<archive::AskRecord> dependent = {AskWithoutUpo("G8", "302"),
+                                                     AskWithUpo("G8", sameFilingTwice)};
+
+  std::vector<std::vector<std::string>> kept;
+  for (const bool grouped : {false, true}) {
+    const auto opened = Open(temp_ / (grouped ? "grouped" : "each"));
+    archive::Recorder recorder(*opened);
+    for (const archive::AskRecord& ask : before) recorder.Record(ask);
+    for (const std::vector<archive::AskRecord>* asks : {&independent, &dependent}) {
+      std::vector<archive::RecordedAsk> recorded;
+      if (grouped) {
+        std::vector<const archive::AskRecord*> group;
+        for (const archive::AskRecord& ask : *asks) group.push_back(&ask);
+        for (const archive::GroupedAsk& outcome : recorder.RecordGroup(group)) {
+          ASSERT_FALSE(outcome.failure.has_value()) << outcome.failure->what();
+          recorded.push_back(*outcome.recorded);
+        }
+      } else {
+        for (const archive::AskRecord& ask : *asks) recorded.push_back(recorder.Record(ask));
+      }
+      std::vector<std::string> outcomes;
+      for (const archive::RecordedAsk& ask : recorded)
+        outcomes.push_back(std::string(archive::StatusWord(ask.status)) + " " + ask.sha256.value_or("-"));
+      kept.push_back(outcomes);
+    }
+    EXPECT_EQ(recorder.GroupsWrittenAgain(), 0u);
+    const auto asksWithUpo = opened->Db().Prepare("SELECT count(*) FROM ask WHERE upo_id IS NOT NULL");
+    ASSERT_TRUE(asksWithUpo->Step());
+    EXPECT_EQ(asksWithUpo->Integer(0), 8);
+    kept.push_back(RowsOf(*opened));
+  }
+  ASSERT_EQ(kept.size(), 6u);
+  EXPECT_EQ(kept[3], kept[0]);
+  EXPECT_EQ(kept[4], kept[1]);
+  EXPECT_EQ(kept[5], kept[2]);
+  EXPECT_GT(kept[2].size(), 150u);
+}
+
 TEST_P(ArchiveBehaviour, QueuedAsksAreFinishedInOrderOnceCommittedInGroups) {
   constexpr int kAsks = 40;
   // Small limits, so that the asking waits for the writer and groups of several asks form.

@@ -25,6 +25,7 @@ constexpr mode_t kLockFileMode = S_IRUSR | S_IWUSR;
 constexpr int kBackupPagesAtOnce = 256;
 constexpr auto kBackupPause = 10ms;
 constexpr int kBackupRetries = 1000;
+constexpr auto kSetUpPause = 10ms;
 
 FaultKind KindOf(int code) {
   switch (code & 0xFF) {
@@ -222,6 +223,24 @@ bool IsEmptyFile(const std::string& file) {
   return ::stat(file.c_str(), &status) == 0 && status.st_size == 0;
 }
 
+// Two programs that make the archive at once may both find it empty. Changing the journal mode
+// takes the file alone, and SQLite does not wait for that as it waits for a writer: so the later
+// one waits here, up to the same time-out.
+void SetUpNewFile(Connection& connection) {
+  const auto giveUp = std::chrono::steady_clock::now() + kBusyTimeout;
+  // Bounded by the time-out.
+  for (;;) {
+    try {
+      connection.Execute("PRAGMA page_size = " + std::to_string(kNewArchivePageSize) +
+                         "; PRAGMA journal_mode = WAL");
+      return;
+    } catch (const ArchiveError& error) {
+      if (error.Kind() != FaultKind::Busy || std::chrono::steady_clock::now() >= giveUp) throw;
+    }
+    std::this_thread::sleep_for(kSetUpPause);
+  }
+}
+
 }  // namespace
 
 std::unique_ptr<Connection> OpenSqliteArchive(const std::string& file, OpenMode mode) {
@@ -244,11 +263,12 @@ std::unique_ptr<Connection> OpenSqliteArchive(const std::string& file, OpenMode 
   sqlite3_busy_timeout(db.get(), static_cast<int>(kBusyTimeout.count()));
   auto connection = std::make_unique<SqliteConnection>(file, std::move(db));
   // Both last with the file: set once, on a new archive.
-  if (created || IsEmptyFile(file)) {
-    connection->Execute("PRAGMA page_size = " + std::to_string(kNewArchivePageSize) +
-                        "; PRAGMA journal_mode = WAL");
-  }
-  connection->Execute("PRAGMA foreign_keys = ON; PRAGMA synchronous = NORMAL; PRAGMA temp_store = MEMORY");
+  if (created || IsEmptyFile(file)) SetUpNewFile(*connection);
+  // A checkpoint makes sure of the main file on disk (fsync, tens of milliseconds on a virtual disk);
+  // every 40 MB of log rather than every 4 MB keeps that off most of a batch's commits.
+  connection->Execute(
+      "PRAGMA foreign_keys = ON; PRAGMA synchronous = NORMAL; PRAGMA temp_store = MEMORY; "
+      "PRAGMA wal_autocheckpoint = 10000");
   // Reading the schema tells a database from any other file, and a damaged one.
   connection->Execute("SELECT count(*) FROM sqlite_master");
   return connection;

@@ -133,6 +133,7 @@ void SoapBatch(benchmark::State& state, Recording recording, Backend backend = B
     recorder = std::make_unique<archive::Recorder>(*archive);
   if (recording == Recording::Queued) queue = std::make_unique<archive::RecordingQueue>(*archive);
   std::size_t upos = 0;
+  double tailMs = 0;
   for (auto _ : state) {
     state.PauseTiming();
     std::vector<testgw::Reaction> reactions;
@@ -161,12 +162,18 @@ void SoapBatch(benchmark::State& state, Recording recording, Backend backend = B
         benchmark::DoNotOptimize(queue->TakeFinished());
       }
     }
-    if (queue) benchmark::DoNotOptimize(queue->WaitForAll());
+    if (queue) {
+      // What the writer still had to do when the asking was over.
+      const auto asked = std::chrono::steady_clock::now();
+      benchmark::DoNotOptimize(queue->WaitForAll());
+      tailMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - asked).count();
+    }
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kBatch);
   state.counters["per_request_us"] =
       benchmark::Counter(static_cast<double>(state.iterations()) * kBatch,
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["tail_ms"] = tailMs / static_cast<double>(state.iterations());
 }
 
 void BM_SoapBatchWithoutArchive(benchmark::State& state) { SoapBatch(state, Recording::None); }

@@ -26,7 +26,8 @@ class MultiRowInsert {
     for (std::size_t done = 0; done < count;) {
       const std::size_t rows = std::min(rowsAtOnce_, count - done);
       Statement& statement = For(rows);
-      for (std::size_t row = 0; row < rows; ++row) bind(statement, static_cast<int>(row) * columns_ + 1, done + row);
+      for (std::size_t row = 0; row < rows; ++row)
+        bind(statement, static_cast<int>(row) * columns_ + 1, done + row);
       while (statement.Step()) returned(statement);
       done += rows;
     }

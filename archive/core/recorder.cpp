@@ -246,14 +246,12 @@ std::vector<GroupedAsk> Recorder::RecordGroup(std::span<const AskRecord* const> 
 
 namespace {
 
-// Whether no two asks are of one filing or brought the same UPO: then none of them depends on
-// another, and they can be written together.
-bool Independent(std::span<const AskRecord* const> asks, std::span<const std::optional<ReadUpo>> upos) {
+// Whether no two asks are of one filing: then the order they are written in changes nothing, and
+// they can be written together.
+bool OfFilingsApart(std::span<const AskRecord* const> asks) {
   std::set<std::pair<std::string_view, std::string_view>> filings;
-  std::set<std::string_view> shas;
-  for (std::size_t i = 0; i < asks.size(); ++i) {
-    if (!filings.emplace(asks[i]->gateway, asks[i]->refId).second) return false;
-    if (upos[i] && !shas.insert(upos[i]->sha256).second) return false;
+  for (const AskRecord* ask : asks) {
+    if (!filings.emplace(ask->gateway, ask->refId).second) return false;
   }
   return true;
 }
@@ -266,7 +264,7 @@ std::optional<std::vector<GroupedAsk>> Recorder::WriteGroupWhole(
   Connection& db = archive_.Db();
   db.BeginWrite();
   try {
-    if (Independent(asks, upos)) {
+    if (OfFilingsApart(asks)) {
       std::vector<RecordedAsk> recorded = WriteTogether(asks, upos);
       for (std::size_t i = 0; i < asks.size(); ++i) outcomes[i].recorded = std::move(recorded[i]);
     } else {
@@ -339,14 +337,17 @@ std::vector<RecordedAsk> Recorder::WriteTogether(std::span<const AskRecord* cons
       [&](const Statement& row) { addedUpos.emplace(row.Text(1), row.Integer(0)); });
   std::vector<DocumentRow> documents;
   for (const std::size_t i : withUpo) {
+    // A UPO that two asks brought is added by the first; the later one finds it archived.
     const auto added = addedUpos.find(upos[i]->sha256);
     if (added == addedUpos.end()) continue;
-    written[i].upoId = added->second;
+    const std::int64_t upoId = added->second;
+    addedUpos.erase(added);
+    written[i].upoId = upoId;
     written[i].upoAdded = true;
     if (!upos[i]->columns) continue;
     const std::vector<ReceiptDocument>& entries = upos[i]->columns->documents;
     for (std::size_t position = 0; position < entries.size(); ++position)
-      documents.push_back({added->second, position, &entries[position]});
+      documents.push_back({upoId, position, &entries[position]});
   }
   s.InsertDocuments(documents);
 

@@ -70,7 +70,7 @@ class Recorder {
  private:
   struct Statements;
   // Writes asks, their UPOs already read, into the open transaction, in as few statements as
-  // can be. No two of them may be of one filing or bring the same UPO.
+  // can be. No two of them may be of one filing.
   std::vector<RecordedAsk> WriteTogether(std::span<const AskRecord* const> asks,
                                          std::span<const std::optional<ReadUpo>> upos);
   // An ask of a filing that was there before it, its UPO (if any) stored as `upoId`.

@@ -440,6 +440,7 @@ TEST_P(ArchiveBehaviour, AGroupOfAsksKeepsWhatRecordingEachInTurnKeeps) {
       AskWithUpo("G6", notAReceipt),           // a UPO whose receipt cannot be read
       AskWithUpo("G7", collective),            // more entries than a statement takes
       AskWithUpo("G1", otherGateway, "test"),  // the same number on another gateway
+      AskWithUpo("G9", fresh),                 // a UPO another ask of the group brought
   };
   const std::vector<archive::AskRecord> dependent = {AskWithoutUpo("G8", "302"),
                                                      AskWithUpo("G8", sameFilingTwice)};
@@ -469,7 +470,7 @@ TEST_P(ArchiveBehaviour, AGroupOfAsksKeepsWhatRecordingEachInTurnKeeps) {
     EXPECT_EQ(recorder.GroupsWrittenAgain(), 0u);
     const auto asksWithUpo = opened->Db().Prepare("SELECT count(*) FROM ask WHERE upo_id IS NOT NULL");
     ASSERT_TRUE(asksWithUpo->Step());
-    EXPECT_EQ(asksWithUpo->Integer(0), 8);
+    EXPECT_EQ(asksWithUpo->Integer(0), 9);
     kept.push_back(RowsOf(*opened));
   }
   ASSERT_EQ(kept.size(), 6u);

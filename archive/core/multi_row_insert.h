@@ -2,6 +2,7 @@
 // One INSERT for many rows: on a database server every statement is a round trip, and even in an
 // embedded database a statement run once for many rows costs far less than one run for each.
 
+#include <algorithm>
 #include <cstddef>
 #include <map>
 #include <memory>

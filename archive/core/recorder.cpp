@@ -162,16 +162,36 @@ struct Recorder::Statements {
       AddDocuments(*id, upo);
       return *id;
     }
-    Bound(*findUpo, upo.sha256).Step();
-    id = findUpo->Integer(0);
-    findUpo->Reset();
-    if (signature) {
-      Bound(*setSignature, signature->valid ? 1 : 0, signature->signer, signature->error,
-            signature->trustChecked ? 1 : 0, *id)
-          .Step();
-      setSignature->Reset();
-    }
+    id = FoundUpoId(upo.sha256);
+    TakeSignature(*id, signature);
     return *id;
+  }
+
+  // The id of a UPO an earlier write most likely archived, stored now if it was not; an archived
+  // UPO takes a signature checked now. Looked up first: one statement where storing takes two.
+  std::int64_t ArchivedUpoId(std::string_view bytes, const ReadUpo& upo,
+                             const std::optional<SignatureRecord>& signature) {
+    if (const std::optional<std::int64_t> id = FoundUpoId(upo.sha256)) {
+      TakeSignature(*id, signature);
+      return *id;
+    }
+    bool added = false;
+    return StoreUpo(bytes, upo, signature, added);
+  }
+
+  std::optional<std::int64_t> FoundUpoId(std::string_view sha256) {
+    std::optional<std::int64_t> id;
+    if (Bound(*findUpo, sha256).Step()) id = findUpo->Integer(0);
+    findUpo->Reset();
+    return id;
+  }
+
+  void TakeSignature(std::int64_t upoId, const std::optional<SignatureRecord>& signature) {
+    if (!signature) return;
+    Bound(*setSignature, signature->valid ? 1 : 0, signature->signer, signature->error,
+          signature->trustChecked ? 1 : 0, upoId)
+        .Step();
+    setSignature->Reset();
   }
 
   void AddDocuments(std::int64_t upoId, const ReadUpo& upo) {
@@ -183,6 +203,7 @@ struct Recorder::Statements {
     InsertDocuments(rows);
   }
 
+  // The filing's id, made (as failed, until its ask says more) when it is not there.
   std::int64_t FilingId(std::string_view gateway, std::string_view refId, std::int64_t now,
                         const std::string& day) {
     if (Bound(*insertFiling, gateway, refId, now, day).Step()) {
@@ -191,7 +212,21 @@ struct Recorder::Statements {
       return id;
     }
     Bound(*findFiling, gateway, refId).Step();
-    return findFiling->Integer(0);
+    const std::int64_t id = findFiling->Integer(0);
+    findFiling->Reset();
+    return id;
+  }
+
+  // The same for a filing that most likely is there: looked up first.
+  std::int64_t ExistingFilingId(std::string_view gateway, std::string_view refId, std::int64_t now,
+                                const std::string& day) {
+    if (Bound(*findFiling, gateway, refId).Step()) {
+      const std::int64_t id = findFiling->Integer(0);
+      findFiling->Reset();
+      return id;
+    }
+    findFiling->Reset();
+    return FilingId(gateway, refId, now, day);
   }
 
   Deflater deflater;
@@ -394,10 +429,8 @@ std::vector<RecordedAsk> Recorder::WriteTogether(std::span<const AskRecord* cons
     if (written[i].filingId) {
       recorded[i].status = StatusAfterAsk(upo != nullptr, asks[i]->status, asks[i]->worthAskingAgain);
     } else {
-      if (upo && !written[i].upoAdded) {
-        bool added = false;
-        written[i].upoId = s.StoreUpo(*asks[i]->upoFileBytes, *upo, asks[i]->signature, added);
-      }
+      if (upo && !written[i].upoAdded)
+        written[i].upoId = s.ArchivedUpoId(*asks[i]->upoFileBytes, *upo, asks[i]->signature);
       recorded[i].status = WriteToFiling(*asks[i], upo, written[i].upoId);
     }
     if (upo) recorded[i].sha256 = upo->sha256;
@@ -410,7 +443,7 @@ FilingStatus Recorder::WriteToFiling(const AskRecord& ask, const ReadUpo* upo,
   Statements& s = *statements_;
   const std::int64_t askedAt = ToMillis(ask.askedAt);
   const std::string askedDay = DayOf(askedAt);
-  const std::int64_t filingId = s.FilingId(ask.gateway, ask.refId, askedAt, askedDay);
+  const std::int64_t filingId = s.ExistingFilingId(ask.gateway, ask.refId, askedAt, askedDay);
   const std::optional<std::string> receiptDay =
       upo && upo->columns ? ReceiptDay(*upo->columns) : std::optional<std::string>();
   // Whether the filing held a UPO matters only without one now, or for the day it was filed.

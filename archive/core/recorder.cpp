@@ -76,19 +76,33 @@ void BindUpoRow(Statement& statement, int first, std::size_t size, const ReadUpo
            signature ? std::optional<int>(signature->trustChecked ? 1 : 0) : noNumber);
 }
 
+// A filing's link to a UPO it holds.
+void BindLinkRow(Statement& statement, int first, std::int64_t filingId, std::int64_t upoId,
+                 const std::optional<std::string>& language, std::int64_t archivedAt) {
+  BindFrom(statement, first, filingId, upoId, language, archivedAt);
+}
+
 struct DocumentRow {
   std::int64_t upoId;
   std::size_t position;
   const ReceiptDocument* document;
 };
 
+// The rows of the entries of a UPO just added as `upoId`.
+void AppendDocumentRows(std::vector<DocumentRow>& rows, std::int64_t upoId, const ReadUpo& upo) {
+  if (!upo.columns) return;
+  const std::vector<ReceiptDocument>& entries = upo.columns->documents;
+  for (std::size_t position = 0; position < entries.size(); ++position)
+    rows.push_back({upoId, position, &entries[position]});
+}
+
 // The row a filing gets from its first ask, which brought a UPO new to the archive or none: the
 // columns the window's table shows are taken from what the ask brought rather than read back.
-void BindFirstAskFilingRow(Statement& statement, int first, const AskRecord& ask, const ReadUpo* upo) {
+void BindFirstAskFilingRow(Statement& statement, int first, const AskRecord& ask, const ReadUpo* upo,
+                           FilingStatus status) {
   static const std::vector<ReceiptDocument> kNoDocuments;
   const std::int64_t askedAt = ToMillis(ask.askedAt);
   const ReceiptColumns* columns = upo && upo->columns ? &*upo->columns : nullptr;
-  const FilingStatus status = StatusAfterAsk(upo != nullptr, ask.status, ask.worthAskingAgain);
   const std::optional<std::string> receiptDay = columns ? ReceiptDay(*columns) : std::nullopt;
   const FilingTableColumns table = TableColumnsOf(ask.refId, columns ? columns->documents : kNoDocuments,
                                                   upo ? ask.signature : std::nullopt, askedAt);
@@ -159,7 +173,9 @@ struct Recorder::Statements {
         [&](const Statement& row) { id = row.Integer(0); });
     added = id.has_value();
     if (added) {
-      AddDocuments(*id, upo);
+      std::vector<DocumentRow> documents;
+      AppendDocumentRows(documents, *id, upo);
+      InsertDocuments(documents);
       return *id;
     }
     id = FoundUpoId(upo.sha256);
@@ -194,15 +210,6 @@ struct Recorder::Statements {
     setSignature->Reset();
   }
 
-  void AddDocuments(std::int64_t upoId, const ReadUpo& upo) {
-    if (!upo.columns) return;
-    std::vector<DocumentRow> rows;
-    rows.reserve(upo.columns->documents.size());
-    for (std::size_t position = 0; position < upo.columns->documents.size(); ++position)
-      rows.push_back({upoId, position, &upo.columns->documents[position]});
-    InsertDocuments(rows);
-  }
-
   // The filing's id, made (as failed, until its ask says more) when it is not there.
   std::int64_t FilingId(std::string_view gateway, std::string_view refId, std::int64_t now,
                         const std::string& day) {
@@ -211,22 +218,21 @@ struct Recorder::Statements {
       insertFiling->Reset();
       return id;
     }
-    Bound(*findFiling, gateway, refId).Step();
-    const std::int64_t id = findFiling->Integer(0);
-    findFiling->Reset();
-    return id;
+    return *FoundFilingId(gateway, refId);
   }
 
   // The same for a filing that most likely is there: looked up first.
   std::int64_t ExistingFilingId(std::string_view gateway, std::string_view refId, std::int64_t now,
                                 const std::string& day) {
-    if (Bound(*findFiling, gateway, refId).Step()) {
-      const std::int64_t id = findFiling->Integer(0);
-      findFiling->Reset();
-      return id;
-    }
-    findFiling->Reset();
+    if (const std::optional<std::int64_t> id = FoundFilingId(gateway, refId)) return *id;
     return FilingId(gateway, refId, now, day);
+  }
+
+  std::optional<std::int64_t> FoundFilingId(std::string_view gateway, std::string_view refId) {
+    std::optional<std::int64_t> id;
+    if (Bound(*findFiling, gateway, refId).Step()) id = findFiling->Integer(0);
+    findFiling->Reset();
+    return id;
   }
 
   Deflater deflater;
@@ -354,6 +360,7 @@ std::vector<RecordedAsk> Recorder::WriteTogether(std::span<const AskRecord* cons
     std::optional<std::int64_t> upoId;
     bool upoAdded = false;
     std::optional<std::int64_t> filingId;  // set when this ask made the filing
+    FilingStatus status = FilingStatus::Failed;
   };
   std::vector<Written> written(asks.size());
 
@@ -379,10 +386,7 @@ std::vector<RecordedAsk> Recorder::WriteTogether(std::span<const AskRecord* cons
     addedUpos.erase(added);
     written[i].upoId = upoId;
     written[i].upoAdded = true;
-    if (!upos[i]->columns) continue;
-    const std::vector<ReceiptDocument>& entries = upos[i]->columns->documents;
-    for (std::size_t position = 0; position < entries.size(); ++position)
-      documents.push_back({upoId, position, &entries[position]});
+    AppendDocumentRows(documents, upoId, *upos[i]);
   }
   s.InsertDocuments(documents);
 
@@ -390,14 +394,16 @@ std::vector<RecordedAsk> Recorder::WriteTogether(std::span<const AskRecord* cons
   // written whole at once.
   std::vector<std::size_t> firstAsks;
   for (std::size_t i = 0; i < asks.size(); ++i) {
-    if (!upos[i] || written[i].upoAdded) firstAsks.push_back(i);
+    if (upos[i] && !written[i].upoAdded) continue;
+    written[i].status = StatusAfterAsk(upos[i].has_value(), asks[i]->status, asks[i]->worthAskingAgain);
+    firstAsks.push_back(i);
   }
   std::map<std::pair<std::string, std::string>, std::int64_t, std::less<>> madeFilings;
   s.insertFirstAskFilings.Run(
       firstAsks.size(),
       [&](Statement& statement, int first, std::size_t row) {
         const std::size_t i = firstAsks[row];
-        BindFirstAskFilingRow(statement, first, *asks[i], upos[i] ? &*upos[i] : nullptr);
+        BindFirstAskFilingRow(statement, first, *asks[i], upos[i] ? &*upos[i] : nullptr, written[i].status);
       },
       [&](const Statement& row) {
         madeFilings.emplace(std::pair(std::string(row.Text(1)), std::string(row.Text(2))), row.Integer(0));
@@ -415,8 +421,8 @@ std::vector<RecordedAsk> Recorder::WriteTogether(std::span<const AskRecord* cons
   }
   s.linkUpos.Run(linked.size(), [&](Statement& statement, int first, std::size_t row) {
     const std::size_t i = linked[row];
-    BindFrom(statement, first, *written[i].filingId, *written[i].upoId, asks[i]->language,
-             ToMillis(asks[i]->askedAt));
+    BindLinkRow(statement, first, *written[i].filingId, *written[i].upoId, asks[i]->language,
+                ToMillis(asks[i]->askedAt));
   });
   s.insertAsks.Run(madeByAsk.size(), [&](Statement& statement, int first, std::size_t row) {
     const std::size_t i = madeByAsk[row];
@@ -427,7 +433,7 @@ std::vector<RecordedAsk> Recorder::WriteTogether(std::span<const AskRecord* cons
   for (std::size_t i = 0; i < asks.size(); ++i) {
     const ReadUpo* upo = upos[i] ? &*upos[i] : nullptr;
     if (written[i].filingId) {
-      recorded[i].status = StatusAfterAsk(upo != nullptr, asks[i]->status, asks[i]->worthAskingAgain);
+      recorded[i].status = written[i].status;
     } else {
       if (upo && !written[i].upoAdded)
         written[i].upoId = s.ArchivedUpoId(*asks[i]->upoFileBytes, *upo, asks[i]->signature);
@@ -462,7 +468,7 @@ FilingStatus Recorder::WriteToFiling(const AskRecord& ask, const ReadUpo* upo,
   s.askedFiling->Reset();
   if (upoId) {
     s.linkUpos.Run(1, [&](Statement& statement, int first, std::size_t) {
-      BindFrom(statement, first, filingId, *upoId, ask.language, askedAt);
+      BindLinkRow(statement, first, filingId, *upoId, ask.language, askedAt);
     });
   }
   s.insertAsks.Run(1, [&](Statement& statement, int first, std::size_t) {
@@ -489,7 +495,7 @@ ImportedUpo Recorder::Import(std::string_view upoFileBytes, std::chrono::system_
   const std::int64_t filingId = s.FilingId(kUnknownGateway, *columns.refId, at, day.value_or(DayOf(at)));
   Bound(*s.importedFiling, at, day, filingId).Step();
   s.linkUpos.Run(1, [&](Statement& statement, int first, std::size_t) {
-    BindFrom(statement, first, filingId, upoId, std::nullopt, at);
+    BindLinkRow(statement, first, filingId, upoId, std::nullopt, at);
   });
   s.summary.Refresh(filingId);
   return ImportedUpo{ImportOutcome::Added, *columns.refId};

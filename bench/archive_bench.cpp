@@ -117,8 +117,11 @@ enum class Recording {
 };
 
 // The same batch of 200 asks on the soap road, each UPO new, recorded into an archive or not. A
-// recorded batch ends once its last ask is committed.
-void SoapBatch(benchmark::State& state, Recording recording, Backend backend = Backend::Sqlite) {
+// recorded batch ends once its last ask is committed. The gateway answers at once, or after
+// `answerDelay`: what a gateway across a network takes at the very least, a time in which the asking
+// waits and the writer has the processor.
+void SoapBatch(benchmark::State& state, Recording recording, Backend backend = Backend::Sqlite,
+               std::chrono::milliseconds answerDelay = {}) {
   testgw::TestGateway gateway;
   app::UpoForm form(testgw::LocalGatewaySettings(gateway.Url()));
   testgw::TempFolder temp("archive-bench");
@@ -144,6 +147,7 @@ void SoapBatch(benchmark::State& state, Recording recording, Backend backend = B
               200, "OK", {"Content-Type: text/xml; charset=utf-8"},
               testgw::RequestUpoResponseEnvelope(DistinctSampleUpo(++upos), 200, "Dokument przyjęty")),
           true));
+      reactions.back().delay = answerDelay;
     }
     gateway.Enqueue(std::move(reactions));
     state.ResumeTiming();
@@ -190,6 +194,40 @@ void BM_SoapBatchRecordedPostgresql(benchmark::State& state) {
   SoapBatch(state, Recording::Queued, Backend::Postgresql);
 }
 BENCHMARK(BM_SoapBatchRecordedPostgresql)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+
+// The batches above against a gateway that answers each ask after 1 or 10 ms, as one on the local
+// network would, or one a little farther (the tax gateway is tens of milliseconds away): the
+// recording of an ask then overlaps the waiting for the next answer.
+void SoapBatchAnsweredAfter(benchmark::State& state, Recording recording, Backend backend) {
+  SoapBatch(state, recording, backend, std::chrono::milliseconds(state.range(0)));
+}
+void BM_SoapBatchAnsweredAfterMsWithoutArchive(benchmark::State& state) {
+  SoapBatchAnsweredAfter(state, Recording::None, Backend::Sqlite);
+}
+void BM_SoapBatchAnsweredAfterMsRecorded(benchmark::State& state) {
+  SoapBatchAnsweredAfter(state, Recording::Queued, Backend::Sqlite);
+}
+void BM_SoapBatchAnsweredAfterMsRecordedPostgresql(benchmark::State& state) {
+  SoapBatchAnsweredAfter(state, Recording::Queued, Backend::Postgresql);
+}
+BENCHMARK(BM_SoapBatchAnsweredAfterMsWithoutArchive)
+    ->Arg(1)
+    ->Arg(10)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(3);
+BENCHMARK(BM_SoapBatchAnsweredAfterMsRecorded)
+    ->Arg(1)
+    ->Arg(10)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(3);
+BENCHMARK(BM_SoapBatchAnsweredAfterMsRecordedPostgresql)
+    ->Arg(1)
+    ->Arg(10)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(3);
 
 // Recording alone, without the asking: 200 asks with 3 KB UPOs, each committed in turn or in one
 // group, so that a change in what recording costs shows apart from the network's noise.

@@ -8,7 +8,6 @@
 namespace app {
 namespace {
 
-constexpr std::string_view kReceiptElement = "Potwierdzenie";
 constexpr std::string_view kReferenceNumberElement = "NumerReferencyjny";
 constexpr std::string_view kXmlWhitespace = " \t\r\n";
 

@@ -12,6 +12,9 @@
 
 namespace app {
 
+// The receipt's element, in whatever namespace.
+inline constexpr std::string_view kReceiptElement = "Potwierdzenie";
+
 struct ReceiptSearch {
   const xmlNode* receipt = nullptr;  // the first in document order; null when there is none
   bool moreThanOne = false;

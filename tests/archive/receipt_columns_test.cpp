@@ -37,25 +37,27 @@ std::string AsciiAsUtf16(const std::string& text) {
 }
 
 TEST(ReceiptColumns, ReadsTheReceiptsItemsAndEachEntry) {
-  const std::string upo = archivetest::ReceiptWith(
-      "REF-1", {archivetest::Entry{}, archivetest::Entry{.nip = "1132853869", .form = "VAT-7", .year = "2024",
-                                                         .receivedAt = "2025-01-20T10:00:00+01:00",
-                                                         .officeCode = "1206"}});
+  const archivetest::Entry second{.nip = "1132853869",
+                                  .form = "VAT-7",
+                                  .year = "2024",
+                                  .receivedAt = "2025-01-20T10:00:00+01:00",
+                                  .officeCode = "1206"};
+  const std::string upo = archivetest::ReceiptWith("REF-1", {archivetest::Entry{}, second});
   const ReceiptColumns columns = archive::ReadReceiptColumns(upo);
   EXPECT_EQ(columns.refId, "REF-1");
   EXPECT_EQ(columns.receivingEntity, "Ministerstwo Finansów (pl)");
   EXPECT_EQ(columns.timeStamp, "2024-04-12T09:41:35.000+02:00");
   ASSERT_EQ(columns.documents.size(), 2U);
-  const ReceiptDocument& second = columns.documents[1];
-  EXPECT_EQ(second.nip, "1132853869");
-  EXPECT_EQ(second.form, "VAT-7");
-  EXPECT_EQ(second.systemCode, "VAT-7 (29)");
-  EXPECT_EQ(second.year, "2024");
-  EXPECT_EQ(second.purpose, "1");
-  EXPECT_EQ(second.documentRefId, "REF-1-1");
-  EXPECT_EQ(second.receivedAt, "2025-01-20T10:00:00+01:00");
-  EXPECT_EQ(second.officeCode, "1206");
-  EXPECT_EQ(second.officeName, "Urząd Skarbowy Warszawa-Śródmieście");
+  const ReceiptDocument& read = columns.documents[1];
+  EXPECT_EQ(read.nip, "1132853869");
+  EXPECT_EQ(read.form, "VAT-7");
+  EXPECT_EQ(read.systemCode, "VAT-7 (29)");
+  EXPECT_EQ(read.year, "2024");
+  EXPECT_EQ(read.purpose, "1");
+  EXPECT_EQ(read.documentRefId, "REF-1-1");
+  EXPECT_EQ(read.receivedAt, "2025-01-20T10:00:00+01:00");
+  EXPECT_EQ(read.officeCode, "1206");
+  EXPECT_EQ(read.officeName, "Urząd Skarbowy Warszawa-Śródmieście");
   EXPECT_EQ(columns.documents[0].nip, "5260001246");
 }
 

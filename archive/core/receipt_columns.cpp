@@ -90,30 +90,6 @@ void ReadDocumentItems(const xmlNode& parent, ReceiptDocument& document) {
   }
 }
 
-// Reading the tree: what the streamed reading below hands over to when a value is not plain text.
-ReceiptColumns ReadFromTree(std::string_view upoFileBytes) {
-  gate::xml::ParseFailure failure;
-  const base::xml::DocPtr doc = gate::xml::TryParseDocument(upoFileBytes, kFileParseOptions, failure);
-  if (!doc) {
-    throw ArchiveError(FaultKind::Refused, std::string(texts::kNotXml) + failure.reason + " (line " +
-                                               std::to_string(failure.line) + ")");
-  }
-  const xmlNode* receipt = app::FindReceipts(*doc).receipt;
-  if (receipt == nullptr) throw ArchiveError(FaultKind::Refused, std::string(texts::kNoReceipt));
-
-  ReceiptColumns columns;
-  for (const xmlNode* child = receipt->children; child != nullptr; child = child->next) {
-    if (!IsElement(child)) continue;
-    const std::string_view name = TextOf(child->name);
-    for (const auto& named : kReceiptFields) {
-      if (name == named.element && !(columns.*named.field)) columns.*named.field = OwnText(*child);
-    }
-    if (name == kEntryElement) ReadDocumentItems(*child, columns.documents.emplace_back());
-  }
-  if (columns.documents.empty()) ReadDocumentItems(*receipt, columns.documents.emplace_back());
-  return columns;
-}
-
 // The same columns read as the parser meets them, without a tree: most of the time recording
 // takes to read a receipt went into building one, and a collective receipt's tree is many times
 // its bytes. The first receipt opens, each of its items and entries one level deeper, each entry's
@@ -238,10 +214,33 @@ ReceiptColumns ReadReceiptColumns(std::string_view upoFileBytes) {
   ColumnReading reading;
   // Text that is refused or not well-formed is read again as a tree, which says why.
   if (!gate::xml::TryStreamDocument(upoFileBytes, kFileParseOptions, handler, &reading) || reading.needsTree)
-    return ReadFromTree(upoFileBytes);
+    return ReadReceiptColumnsFromTree(upoFileBytes);
   if (!reading.receiptRead) throw ArchiveError(FaultKind::Refused, std::string(texts::kNoReceipt));
   if (reading.columns.documents.empty()) reading.columns.documents.push_back(std::move(reading.receiptItems));
   return std::move(reading.columns);
+}
+
+ReceiptColumns ReadReceiptColumnsFromTree(std::string_view upoFileBytes) {
+  gate::xml::ParseFailure failure;
+  const base::xml::DocPtr doc = gate::xml::TryParseDocument(upoFileBytes, kFileParseOptions, failure);
+  if (!doc) {
+    throw ArchiveError(FaultKind::Refused, std::string(texts::kNotXml) + failure.reason + " (line " +
+                                               std::to_string(failure.line) + ")");
+  }
+  const xmlNode* receipt = app::FindReceipts(*doc).receipt;
+  if (receipt == nullptr) throw ArchiveError(FaultKind::Refused, std::string(texts::kNoReceipt));
+
+  ReceiptColumns columns;
+  for (const xmlNode* child = receipt->children; child != nullptr; child = child->next) {
+    if (!IsElement(child)) continue;
+    const std::string_view name = TextOf(child->name);
+    for (const auto& named : kReceiptFields) {
+      if (name == named.element && !(columns.*named.field)) columns.*named.field = OwnText(*child);
+    }
+    if (name == kEntryElement) ReadDocumentItems(*child, columns.documents.emplace_back());
+  }
+  if (columns.documents.empty()) ReadDocumentItems(*receipt, columns.documents.emplace_back());
+  return columns;
 }
 
 }  // namespace archive

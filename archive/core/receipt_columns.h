@@ -34,4 +34,9 @@ struct ReceiptColumns {
 // receipt.
 ReceiptColumns ReadReceiptColumns(std::string_view upoFileBytes);
 
+// The same reading over the whole parsed tree: what ReadReceiptColumns hands a text over to when a
+// value is more than one run of text. Public so that checks can hold the two readings to each
+// other; recording uses ReadReceiptColumns.
+ReceiptColumns ReadReceiptColumnsFromTree(std::string_view upoFileBytes);
+
 }  // namespace archive

@@ -10,6 +10,7 @@ struct RecordingQueue::Waiting {
   std::uint64_t ticket = 0;
   AskRecord ask;
   std::optional<std::string> upoFileBytes;
+  std::chrono::steady_clock::time_point submittedAt = std::chrono::steady_clock::now();
   std::size_t Bytes() const { return upoFileBytes ? upoFileBytes->size() : 0; }
 };
 
@@ -21,7 +22,7 @@ RecordingQueue::~RecordingQueue() {
     const std::lock_guard lock(mutex_);
     stopping_ = true;
   }
-  changed_.notify_all();
+  writerWanted_.notify_one();
   writer_.join();
 }
 
@@ -33,16 +34,24 @@ std::uint64_t RecordingQueue::Submit(AskRecord ask, std::optional<std::string> u
   const std::size_t bytes = entry->Bytes();
   std::unique_lock lock(mutex_);
   // One ask alone may be larger than the limit; it waits for an empty queue instead.
-  changed_.wait(lock, [&] {
+  const auto roomFor = [&] {
     return waiting_.empty() ||
            (waiting_.size() < limits_.waitingAsks && waitingBytes_ + bytes <= limits_.waitingBytes);
-  });
+  };
+  if (!roomFor()) {
+    ++waitingCallers_;
+    writerWanted_.notify_one();
+    changed_.wait(lock, roomFor);
+    --waitingCallers_;
+  }
   entry->ticket = ++submitted_;
   waitingBytes_ += bytes;
   waiting_.push_back(std::move(entry));
   const std::uint64_t ticket = submitted_;
+  // The writer is woken for the first ask of a transaction and for a full one, not for each ask.
+  const bool wakeWriter = waiting_.size() == 1 || waiting_.size() >= limits_.asksPerTransaction;
   lock.unlock();
-  changed_.notify_all();
+  if (wakeWriter) writerWanted_.notify_one();
   return ticket;
 }
 
@@ -53,7 +62,10 @@ std::vector<RecordingQueue::Finished> RecordingQueue::TakeFinished() {
 
 std::vector<RecordingQueue::Finished> RecordingQueue::WaitForAll() {
   std::unique_lock lock(mutex_);
+  ++waitingCallers_;
+  writerWanted_.notify_one();
   changed_.wait(lock, [&] { return finishedCount_ == submitted_; });
+  --waitingCallers_;
   return std::exchange(finished_, {});
 }
 
@@ -62,8 +74,11 @@ void RecordingQueue::WriteUntilStopped() {
     std::vector<std::unique_ptr<Waiting>> group;
     {
       std::unique_lock lock(mutex_);
-      changed_.wait(lock, [&] { return stopping_ || !waiting_.empty(); });
+      writerWanted_.wait(lock, [&] { return stopping_ || !waiting_.empty(); });
       if (waiting_.empty()) return;  // stopping, with nothing left to write
+      writerWanted_.wait_until(lock, waiting_.front()->submittedAt + limits_.gathering, [&] {
+        return stopping_ || waitingCallers_ > 0 || waiting_.size() >= limits_.asksPerTransaction;
+      });
       const std::size_t taken = std::min(waiting_.size(), limits_.asksPerTransaction);
       for (std::size_t i = 0; i < taken; ++i) {
         group.push_back(std::move(waiting_.front()));

@@ -1,10 +1,11 @@
 #pragma once
-// Records asks on a thread of its own while the caller goes on asking. The asks waiting when the
-// writer comes round go in together, in one transaction, each whole or not at all: a commit for
-// many asks is what keeps recording a small part of a batch. An ask is finished only once its
+// Records asks on a thread of its own while the caller goes on asking. Asks that come within a
+// short while of each other go in together, in one transaction, each whole or not at all: a commit
+// for many asks is what keeps recording a small part of a batch. An ask is finished only once its
 // transaction is committed, so a caller that reports asks as they finish reports none that a
 // crash could still lose.
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -28,7 +29,11 @@ struct RecordingQueueLimits {
   std::size_t waitingAsks = 256;
   std::size_t waitingBytes = std::size_t{64} << 20;
   // Asks a transaction takes at most.
-  std::size_t asksPerTransaction = 256;
+  std::size_t asksPerTransaction = 64;
+  // How long the first ask of a transaction waits for others to share its commit, unless a
+  // caller waits for it or the transaction is full. A commit costs several times an ask's own
+  // rows, and a writer woken for every ask disturbs the asking more than one woken now and then.
+  std::chrono::milliseconds gathering{20};
 };
 
 class RecordingQueue {
@@ -62,12 +67,14 @@ class RecordingQueue {
   const RecordingQueueLimits limits_;
   Recorder recorder_;
   std::mutex mutex_;
-  std::condition_variable changed_;
+  std::condition_variable changed_;       // an ask finished, or room was made
+  std::condition_variable writerWanted_;  // the writer has an ask to start on, or must not wait
   std::deque<std::unique_ptr<Waiting>> waiting_;
   std::size_t waitingBytes_ = 0;
   std::vector<Finished> finished_;
   std::uint64_t submitted_ = 0;
   std::uint64_t finishedCount_ = 0;
+  int waitingCallers_ = 0;  // in Submit for room, or in WaitForAll: the writer gathers no longer
   bool stopping_ = false;
   std::thread writer_;  // last: it starts once everything it uses is made
 };

@@ -1,7 +1,9 @@
 #include "archive/core/recorder.h"
 
 #include <map>
+#include <memory>
 #include <set>
+#include <unordered_map>
 #include <utility>
 
 #include "app/upo_digest/sha256_hex.h"
@@ -19,11 +21,60 @@ namespace archive {
 // A UPO whose receipt cannot be read is still kept, as its bytes alone.
 struct ReadUpo {
   std::string sha256;
-  std::string deflated;
-  std::optional<ReceiptColumns> columns;
+  // None for bytes this recorder read before: most likely archived, they are compressed only
+  // when they turn out not to be.
+  std::optional<std::string> deflated;
+  std::shared_ptr<const ReceiptColumns> columns;  // none when the receipt cannot be read
+};
+
+// What the receipts of UPOs this recorder read say, by their SHA-256: an ask that brings such a
+// UPO again (a batch run once more, a number asked on one gateway after its file was imported)
+// needs neither its compression nor a reading of its receipt.
+class Recorder::RecentUpos {
+ public:
+  // The UPO named by `sha256`: read before, or read now from `bytes`.
+  ReadUpo Read(std::string_view bytes, Deflater& deflater) {
+    ReadUpo upo{app::Sha256Hex(bytes), std::nullopt, nullptr};
+    if (const auto known = read_.find(upo.sha256); known != read_.end()) {
+      upo.columns = known->second;
+      return upo;
+    }
+    upo.deflated = deflater.Deflate(bytes);
+    try {
+      upo.columns = std::make_shared<const ReceiptColumns>(ReadReceiptColumns(bytes));
+    } catch (const ArchiveError&) {
+    }
+    Remember(upo);
+    return upo;
+  }
+
+ private:
+  // Bounded by the entries held, as a collective receipt holds tens of thousands.
+  static constexpr std::size_t kMostUpos = 1024;
+  static constexpr std::size_t kMostEntries = 100000;
+
+  void Remember(const ReadUpo& upo) {
+    const std::size_t entries = upo.columns ? upo.columns->documents.size() : 0;
+    if (read_.size() >= kMostUpos || entries_ + entries > kMostEntries) {
+      read_.clear();
+      entries_ = 0;
+    }
+    if (entries > kMostEntries) return;
+    read_.emplace(upo.sha256, upo.columns);
+    entries_ += entries;
+  }
+
+  std::unordered_map<std::string, std::shared_ptr<const ReceiptColumns>> read_;
+  std::size_t entries_ = 0;
 };
 
 namespace {
+
+// A UPO's row, with the signature verdict it holds.
+struct KeptUpo {
+  std::int64_t id = 0;
+  std::optional<SignatureRecord> verdict;
+};
 
 // Each ask of a group in a savepoint of its own, so that one that fails takes only itself back.
 constexpr std::string_view kBeginAsk = "SAVEPOINT recorded_ask";
@@ -34,15 +85,6 @@ constexpr std::string_view kDropAsk = "ROLLBACK TO SAVEPOINT recorded_ask; RELEA
 // statement; a group's asks in statements of this many.
 constexpr std::size_t kDocumentsAtOnce = 100;
 constexpr std::size_t kAsksAtOnce = 64;
-
-ReadUpo Read(std::string_view bytes, Deflater& deflater) {
-  ReadUpo upo{app::Sha256Hex(bytes), deflater.Deflate(bytes), std::nullopt};
-  try {
-    upo.columns = ReadReceiptColumns(bytes);
-  } catch (const ArchiveError&) {
-  }
-  return upo;
-}
 
 // The day the gateway received the filing, as its receipt says.
 std::optional<std::string> ReceiptDay(const ReceiptColumns& columns) {
@@ -65,15 +107,19 @@ void BindAskRow(Statement& statement, int first, std::int64_t filingId, const As
 
 // A new UPO's row; the signature when the ask checked it.
 void BindUpoRow(Statement& statement, int first, std::size_t size, const ReadUpo& upo,
-                const std::optional<SignatureRecord>& signature) {
+                std::string_view deflated, const std::optional<SignatureRecord>& signature) {
   const std::optional<std::string> noText;
   const std::optional<int> noNumber;
-  const ReceiptColumns* columns = upo.columns ? &*upo.columns : nullptr;
-  BindFrom(statement, first, upo.sha256, size, Bytes{upo.deflated},
-           columns ? columns->receivingEntity : noText, columns ? columns->timeStamp : noText,
+  const ReceiptColumns* columns = upo.columns.get();
+  BindFrom(statement, first, upo.sha256, size, Bytes{deflated}, columns ? columns->receivingEntity : noText,
+           columns ? columns->timeStamp : noText,
            signature ? std::optional<int>(signature->valid ? 1 : 0) : noNumber,
            signature ? signature->signer : noText, signature ? signature->error : noText,
            signature ? std::optional<int>(signature->trustChecked ? 1 : 0) : noNumber);
+}
+
+std::optional<std::int64_t> UpoIdOf(const std::optional<KeptUpo>& upo) {
+  return upo ? std::optional(upo->id) : std::nullopt;
 }
 
 // A filing's link to a UPO it holds.
@@ -96,16 +142,16 @@ void AppendDocumentRows(std::vector<DocumentRow>& rows, std::int64_t upoId, cons
     rows.push_back({upoId, position, &entries[position]});
 }
 
-// The row a filing gets from its first ask, which brought a UPO new to the archive or none: the
-// columns the window's table shows are taken from what the ask brought rather than read back.
+// The row a filing gets from its first ask: the columns the window's table shows are taken from
+// what the ask brought, and from the verdict its UPO holds, rather than read back.
 void BindFirstAskFilingRow(Statement& statement, int first, const AskRecord& ask, const ReadUpo* upo,
-                           FilingStatus status) {
+                           const std::optional<SignatureRecord>& verdict, FilingStatus status) {
   static const std::vector<ReceiptDocument> kNoDocuments;
   const std::int64_t askedAt = ToMillis(ask.askedAt);
-  const ReceiptColumns* columns = upo && upo->columns ? &*upo->columns : nullptr;
+  const ReceiptColumns* columns = upo ? upo->columns.get() : nullptr;
   const std::optional<std::string> receiptDay = columns ? ReceiptDay(*columns) : std::nullopt;
-  const FilingTableColumns table = TableColumnsOf(ask.refId, columns ? columns->documents : kNoDocuments,
-                                                  upo ? ask.signature : std::nullopt, askedAt);
+  const FilingTableColumns table =
+      TableColumnsOf(ask.refId, columns ? columns->documents : kNoDocuments, verdict, askedAt);
   BindFrom(statement, first, ask.gateway, ask.refId, StatusWord(status), ask.road, ask.language, askedAt,
            ask.status, ask.statusOpis, askedAt, receiptDay.value_or(DayOf(askedAt)), table.nip, table.form,
            table.year, table.receivedOn, table.office, static_cast<int>(table.verdict), table.lastAsked,
@@ -120,7 +166,8 @@ struct Recorder::Statements {
                    "INSERT INTO upo (sha256, size, deflated, receiving_entity, time_stamp, signature_valid, "
                    "signer, signature_error, trust_checked) VALUES ",
                    9, " ON CONFLICT (sha256) DO NOTHING RETURNING id, sha256", kAsksAtOnce),
-        findUpo(db.Prepare("SELECT id FROM upo WHERE sha256 = ?")),
+        findUpo(db.Prepare("SELECT id, signature_valid, signer, signature_error, trust_checked FROM upo "
+                           "WHERE sha256 = ?")),
         insertDocuments(db,
                         "INSERT INTO document (upo_id, position, nip, form, system_code, year, purpose, "
                         "document_ref_id, received_at, office_code, office_name) VALUES ",
@@ -162,13 +209,14 @@ struct Recorder::Statements {
 
   // The UPO's row, added with its receipt's entries and `signature` when new; `added` says which.
   // An archived UPO takes a signature checked now.
-  std::int64_t StoreUpo(std::string_view bytes, const ReadUpo& upo,
-                        const std::optional<SignatureRecord>& signature, bool& added) {
+  KeptUpo StoreUpo(std::string_view bytes, const ReadUpo& upo,
+                   const std::optional<SignatureRecord>& signature, bool& added) {
     std::optional<std::int64_t> id;
+    const std::string deflated = upo.deflated ? std::string() : deflater.Deflate(bytes);
     insertUpos.Run(
         1,
         [&](Statement& statement, int first, std::size_t) {
-          BindUpoRow(statement, first, bytes.size(), upo, signature);
+          BindUpoRow(statement, first, bytes.size(), upo, upo.deflated ? *upo.deflated : deflated, signature);
         },
         [&](const Statement& row) { id = row.Integer(0); });
     added = id.has_value();
@@ -176,30 +224,37 @@ struct Recorder::Statements {
       std::vector<DocumentRow> documents;
       AppendDocumentRows(documents, *id, upo);
       InsertDocuments(documents);
-      return *id;
+      return KeptUpo{*id, signature};
     }
-    id = FoundUpoId(upo.sha256);
-    TakeSignature(*id, signature);
-    return *id;
+    return *ArchivedUpo(upo.sha256, signature);
   }
 
-  // The id of a UPO an earlier write most likely archived, stored now if it was not; an archived
-  // UPO takes a signature checked now. Looked up first: one statement where storing takes two.
-  std::int64_t ArchivedUpoId(std::string_view bytes, const ReadUpo& upo,
-                             const std::optional<SignatureRecord>& signature) {
-    if (const std::optional<std::int64_t> id = FoundUpoId(upo.sha256)) {
-      TakeSignature(*id, signature);
-      return *id;
-    }
+  // A UPO an earlier write most likely archived, stored now if it was not. Looked up first: one
+  // statement where storing takes two.
+  KeptUpo ArchivedOrNewUpo(std::string_view bytes, const ReadUpo& upo,
+                           const std::optional<SignatureRecord>& signature) {
+    if (std::optional<KeptUpo> stored = ArchivedUpo(upo.sha256, signature)) return *stored;
     bool added = false;
     return StoreUpo(bytes, upo, signature, added);
   }
 
-  std::optional<std::int64_t> FoundUpoId(std::string_view sha256) {
-    std::optional<std::int64_t> id;
-    if (Bound(*findUpo, sha256).Step()) id = findUpo->Integer(0);
+  // The archived UPO of this SHA-256, which takes a signature checked now.
+  std::optional<KeptUpo> ArchivedUpo(std::string_view sha256,
+                                     const std::optional<SignatureRecord>& signature) {
+    std::optional<KeptUpo> stored;
+    if (Bound(*findUpo, sha256).Step()) {
+      stored = KeptUpo{findUpo->Integer(0), std::nullopt};
+      if (!findUpo->IsNull(1)) {
+        stored->verdict = SignatureRecord{findUpo->Integer(1) != 0, OptionalText(*findUpo, 2),
+                                          OptionalText(*findUpo, 3), findUpo->Integer(4) != 0};
+      }
+    }
     findUpo->Reset();
-    return id;
+    if (stored && signature) {
+      TakeSignature(stored->id, signature);
+      stored->verdict = signature;
+    }
+    return stored;
   }
 
   void TakeSignature(std::int64_t upoId, const std::optional<SignatureRecord>& signature) {
@@ -249,7 +304,9 @@ struct Recorder::Statements {
 };
 
 Recorder::Recorder(Archive& archive)
-    : archive_(archive), statements_(std::make_unique<Statements>(archive.Db())) {}
+    : archive_(archive),
+      statements_(std::make_unique<Statements>(archive.Db())),
+      recentUpos_(std::make_unique<RecentUpos>()) {}
 
 Recorder::~Recorder() {
   if (importOpen_) archive_.Db().Rollback();
@@ -258,7 +315,7 @@ Recorder::~Recorder() {
 RecordedAsk Recorder::Record(const AskRecord& ask) {
   // Read before the transaction begins, so that other writers wait for as little as can be.
   std::optional<ReadUpo> upo;
-  if (ask.upoFileBytes) upo = Read(*ask.upoFileBytes, statements_->deflater);
+  if (ask.upoFileBytes) upo = recentUpos_->Read(*ask.upoFileBytes, statements_->deflater);
   const AskRecord* const asks[] = {&ask};
   Connection& db = archive_.Db();
   db.BeginWrite();
@@ -275,7 +332,7 @@ RecordedAsk Recorder::Record(const AskRecord& ask) {
 std::vector<GroupedAsk> Recorder::RecordGroup(std::span<const AskRecord* const> asks) {
   std::vector<std::optional<ReadUpo>> upos(asks.size());
   for (std::size_t i = 0; i < asks.size(); ++i) {
-    if (asks[i]->upoFileBytes) upos[i] = Read(*asks[i]->upoFileBytes, statements_->deflater);
+    if (asks[i]->upoFileBytes) upos[i] = recentUpos_->Read(*asks[i]->upoFileBytes, statements_->deflater);
   }
   // A savepoint around each ask costs about as much as the ask's own statements, and an ask
   // almost never fails; so the group goes in whole first, and only a group where one ask failed
@@ -357,59 +414,58 @@ std::vector<RecordedAsk> Recorder::WriteTogether(std::span<const AskRecord* cons
   Statements& s = *statements_;
   // Each ask's part, as it becomes known.
   struct Written {
-    std::optional<std::int64_t> upoId;
-    bool upoAdded = false;
+    std::optional<KeptUpo> upo;
     std::optional<std::int64_t> filingId;  // set when this ask made the filing
     FilingStatus status = FilingStatus::Failed;
   };
   std::vector<Written> written(asks.size());
 
   // The UPOs new to the archive, with their receipts' entries.
-  std::vector<std::size_t> withUpo;
+  std::vector<std::size_t> newUpos;
   for (std::size_t i = 0; i < asks.size(); ++i) {
-    if (upos[i]) withUpo.push_back(i);
+    if (upos[i] && upos[i]->deflated) newUpos.push_back(i);
   }
   std::map<std::string, std::int64_t, std::less<>> addedUpos;
   s.insertUpos.Run(
-      withUpo.size(),
+      newUpos.size(),
       [&](Statement& statement, int first, std::size_t row) {
-        const std::size_t i = withUpo[row];
-        BindUpoRow(statement, first, asks[i]->upoFileBytes->size(), *upos[i], asks[i]->signature);
+        const std::size_t i = newUpos[row];
+        BindUpoRow(statement, first, asks[i]->upoFileBytes->size(), *upos[i], *upos[i]->deflated,
+                   asks[i]->signature);
       },
       [&](const Statement& row) { addedUpos.emplace(row.Text(1), row.Integer(0)); });
   std::vector<DocumentRow> documents;
-  for (const std::size_t i : withUpo) {
+  for (const std::size_t i : newUpos) {
     // A UPO that two asks brought is added by the first; the later one finds it archived.
     const auto added = addedUpos.find(upos[i]->sha256);
     if (added == addedUpos.end()) continue;
-    const std::int64_t upoId = added->second;
+    written[i].upo = KeptUpo{added->second, asks[i]->signature};
     addedUpos.erase(added);
-    written[i].upoId = upoId;
-    written[i].upoAdded = true;
-    AppendDocumentRows(documents, upoId, *upos[i]);
+    AppendDocumentRows(documents, added->second, *upos[i]);
   }
   s.InsertDocuments(documents);
-
-  // Most asks are a filing's first, with a UPO new to the archive or none: their filings are
-  // written whole at once.
-  std::vector<std::size_t> firstAsks;
+  // The UPOs archived before, with the verdicts they hold.
   for (std::size_t i = 0; i < asks.size(); ++i) {
-    if (upos[i] && !written[i].upoAdded) continue;
-    written[i].status = StatusAfterAsk(upos[i].has_value(), asks[i]->status, asks[i]->worthAskingAgain);
-    firstAsks.push_back(i);
+    if (upos[i] && !written[i].upo)
+      written[i].upo = s.ArchivedOrNewUpo(*asks[i]->upoFileBytes, *upos[i], asks[i]->signature);
   }
+
+  // Most asks are a filing's first: their filings are written whole at once. Those whose filing
+  // was there before are written one by one below.
+  for (std::size_t i = 0; i < asks.size(); ++i)
+    written[i].status = StatusAfterAsk(upos[i].has_value(), asks[i]->status, asks[i]->worthAskingAgain);
   std::map<std::pair<std::string, std::string>, std::int64_t, std::less<>> madeFilings;
   s.insertFirstAskFilings.Run(
-      firstAsks.size(),
-      [&](Statement& statement, int first, std::size_t row) {
-        const std::size_t i = firstAsks[row];
-        BindFirstAskFilingRow(statement, first, *asks[i], upos[i] ? &*upos[i] : nullptr, written[i].status);
+      asks.size(),
+      [&](Statement& statement, int first, std::size_t i) {
+        BindFirstAskFilingRow(statement, first, *asks[i], upos[i] ? &*upos[i] : nullptr,
+                              written[i].upo ? written[i].upo->verdict : std::nullopt, written[i].status);
       },
       [&](const Statement& row) {
         madeFilings.emplace(std::pair(std::string(row.Text(1)), std::string(row.Text(2))), row.Integer(0));
       });
   std::vector<std::size_t> madeByAsk;
-  for (const std::size_t i : firstAsks) {
+  for (std::size_t i = 0; i < asks.size(); ++i) {
     const auto made = madeFilings.find(std::pair(asks[i]->gateway, asks[i]->refId));
     if (made == madeFilings.end()) continue;
     written[i].filingId = made->second;
@@ -417,28 +473,23 @@ std::vector<RecordedAsk> Recorder::WriteTogether(std::span<const AskRecord* cons
   }
   std::vector<std::size_t> linked;
   for (const std::size_t i : madeByAsk) {
-    if (written[i].upoId) linked.push_back(i);
+    if (written[i].upo) linked.push_back(i);
   }
   s.linkUpos.Run(linked.size(), [&](Statement& statement, int first, std::size_t row) {
     const std::size_t i = linked[row];
-    BindLinkRow(statement, first, *written[i].filingId, *written[i].upoId, asks[i]->language,
+    BindLinkRow(statement, first, *written[i].filingId, written[i].upo->id, asks[i]->language,
                 ToMillis(asks[i]->askedAt));
   });
   s.insertAsks.Run(madeByAsk.size(), [&](Statement& statement, int first, std::size_t row) {
     const std::size_t i = madeByAsk[row];
-    BindAskRow(statement, first, *written[i].filingId, *asks[i], written[i].upoId);
+    BindAskRow(statement, first, *written[i].filingId, *asks[i], UpoIdOf(written[i].upo));
   });
 
   std::vector<RecordedAsk> recorded(asks.size());
   for (std::size_t i = 0; i < asks.size(); ++i) {
     const ReadUpo* upo = upos[i] ? &*upos[i] : nullptr;
-    if (written[i].filingId) {
-      recorded[i].status = written[i].status;
-    } else {
-      if (upo && !written[i].upoAdded)
-        written[i].upoId = s.ArchivedUpoId(*asks[i]->upoFileBytes, *upo, asks[i]->signature);
-      recorded[i].status = WriteToFiling(*asks[i], upo, written[i].upoId);
-    }
+    recorded[i].status =
+        written[i].filingId ? written[i].status : WriteToFiling(*asks[i], upo, UpoIdOf(written[i].upo));
     if (upo) recorded[i].sha256 = upo->sha256;
   }
   return recorded;
@@ -479,8 +530,8 @@ FilingStatus Recorder::WriteToFiling(const AskRecord& ask, const ReadUpo* upo,
 }
 
 ImportedUpo Recorder::Import(std::string_view upoFileBytes, std::chrono::system_clock::time_point now) {
-  const ReceiptColumns columns = ReadReceiptColumns(upoFileBytes);
-  if (!columns.refId) throw ArchiveError(FaultKind::Refused, std::string(texts::kNoRefIdInReceipt));
+  auto columns = std::make_shared<const ReceiptColumns>(ReadReceiptColumns(upoFileBytes));
+  if (!columns->refId) throw ArchiveError(FaultKind::Refused, std::string(texts::kNoRefIdInReceipt));
   const ReadUpo upo{app::Sha256Hex(upoFileBytes), statements_->deflater.Deflate(upoFileBytes), columns};
   const std::int64_t at = ToMillis(now);
   Statements& s = *statements_;
@@ -489,16 +540,16 @@ ImportedUpo Recorder::Import(std::string_view upoFileBytes, std::chrono::system_
     importOpen_ = true;
   }
   bool added = false;
-  const std::int64_t upoId = s.StoreUpo(upoFileBytes, upo, std::nullopt, added);
-  if (!added) return ImportedUpo{ImportOutcome::AlreadyArchived, *columns.refId};
-  const std::optional<std::string> day = ReceiptDay(columns);
-  const std::int64_t filingId = s.FilingId(kUnknownGateway, *columns.refId, at, day.value_or(DayOf(at)));
+  const std::int64_t upoId = s.StoreUpo(upoFileBytes, upo, std::nullopt, added).id;
+  if (!added) return ImportedUpo{ImportOutcome::AlreadyArchived, *columns->refId};
+  const std::optional<std::string> day = ReceiptDay(*columns);
+  const std::int64_t filingId = s.FilingId(kUnknownGateway, *columns->refId, at, day.value_or(DayOf(at)));
   Bound(*s.importedFiling, at, day, filingId).Step();
   s.linkUpos.Run(1, [&](Statement& statement, int first, std::size_t) {
     BindLinkRow(statement, first, filingId, upoId, std::nullopt, at);
   });
   s.summary.Refresh(filingId);
-  return ImportedUpo{ImportOutcome::Added, *columns.refId};
+  return ImportedUpo{ImportOutcome::Added, *columns->refId};
 }
 
 void Recorder::CommitImports() {

@@ -80,8 +80,10 @@ class Recorder {
                                                          std::span<const std::optional<ReadUpo>> upos);
   std::vector<GroupedAsk> WriteGroupAskByAsk(std::span<const AskRecord* const> asks,
                                              std::span<const std::optional<ReadUpo>> upos);
+  class RecentUpos;
   Archive& archive_;
   std::unique_ptr<Statements> statements_;
+  std::unique_ptr<RecentUpos> recentUpos_;
   bool importOpen_ = false;
   std::size_t groupsWrittenAgain_ = 0;
 };

@@ -318,6 +318,34 @@ TEST_P(ArchiveBehaviour, PurgeRemovesAClientOrWhatIsOlderThanAYear) {
   EXPECT_TRUE(upkeep.IntegrityProblems().empty());
 }
 
+// A recorder skips reading bytes it has read before, as most likely archived: when they were
+// purged meanwhile, they are stored again whole.
+TEST_P(ArchiveBehaviour, AUpoPurgedSinceARecorderReadItIsStoredAgainWhole) {
+  const std::string upo =
+      ReceiptWith("P1", {Entry{.nip = "1111111111"}, Entry{.nip = "2222222222", .form = "CIT-8"}});
+  archive::Recorder recorder(*archive_);
+  recorder.Record(AskWithUpo("P1", upo));
+  ASSERT_EQ(archive::Upkeep(*archive_).Purge({.nip = "1111111111"}), 1);
+  ASSERT_TRUE(List().empty());
+
+  archive::AskRecord again = AskWithUpo("P1", upo);
+  again.signature = archive::SignatureRecord{true, "CN=Signer", std::nullopt, false};
+  const std::vector<const archive::AskRecord*> group = {&again};
+  const std::vector<archive::GroupedAsk> outcomes = recorder.RecordGroup(group);
+  ASSERT_FALSE(outcomes.at(0).failure.has_value()) << outcomes[0].failure->what();
+  EXPECT_EQ(outcomes[0].recorded->status, FilingStatus::Received);
+  const std::vector<FilingSummary> filings = List();
+  ASSERT_EQ(filings.size(), 1u);
+  ASSERT_EQ(filings[0].documents.size(), 2u);
+  EXPECT_EQ(filings[0].documents[1].form, "CIT-8");
+  ASSERT_TRUE(filings[0].signature.has_value());
+  EXPECT_EQ(filings[0].signature->signer, "CN=Signer");
+  const std::vector<archive::StoredUpo> stored = archive::Catalogue(*archive_).FindUpos("P1", {}, {});
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0].bytes, upo);
+  EXPECT_TRUE(archive::Upkeep(*archive_).IntegrityProblems().empty());
+}
+
 TEST_P(ArchiveBehaviour, RecordsTheSignatureFoundLater) {
   const std::string upo = ReceiptWith("V1");
   Record(AskWithUpo("V1", upo));
@@ -343,6 +371,7 @@ TEST_P(ArchiveBehaviour, AFilingsFirstAskWritesTheTableColumnsThatTakingThemAgai
   Record(signedAsk);
   Record(AskWithoutUpo("T2", "301"));
   Record(AskWithUpo("T3", notAReceipt));
+  Record(AskWithUpo("T4", collective));  // a new filing, its UPO archived with a verdict
 
   const auto tableColumns = [&] {
     std::vector<std::vector<std::string>> rows;
@@ -359,9 +388,10 @@ TEST_P(ArchiveBehaviour, AFilingsFirstAskWritesTheTableColumnsThatTakingThemAgai
     return rows;
   };
   const std::vector<std::vector<std::string>> written = tableColumns();
-  ASSERT_EQ(written.size(), 3u);
+  ASSERT_EQ(written.size(), 4u);
   EXPECT_EQ(written[0][1], std::string(255, '9'));  // a table cell is cut where a character begins
   EXPECT_EQ(written[0][6], "3");                    // a valid signature leading to the given root
+  EXPECT_EQ(written[3][6], "3");                    // the verdict the archived UPO holds
   {
     archive::WriteTransaction transaction(archive_->Db());
     archive::FilingSummaryWriter summary(archive_->Db());

@@ -32,7 +32,7 @@ struct ReadUpo {
 // needs neither its compression nor a reading of its receipt.
 class Recorder::RecentUpos {
  public:
-  // The UPO named by `sha256`: read before, or read now from `bytes`.
+  // The UPO of `bytes`: as read before, or read now.
   ReadUpo Read(std::string_view bytes, Deflater& deflater) {
     ReadUpo upo{app::Sha256Hex(bytes), std::nullopt, nullptr};
     if (const auto known = read_.find(upo.sha256); known != read_.end()) {

@@ -6,6 +6,7 @@
 #include "archive/core/catalogue.h"
 #include "archive_cli/archive_commands.h"
 #include "archive_cli/archive_tool_name.h"
+#include "cli/counted.h"
 #include "cli/fetch_archiving.h"
 #include "cli/fetch_run.h"
 #include "cli/fetch_session.h"
@@ -95,11 +96,11 @@ int RefreshPending(archive::Archive& archive, const ArchiveCommand& command, std
         cli::RunFetches(refIds, cli::RunSetup{.road = options->road, .wait = options->wait}, parts);
     recordFailed = recordFailed || archiving.AnyFailed();
     if (runExit == cli::kExitInterrupted) {
-      err << kToolName << ": interrupted after " << asked << " pending filings\n";
+      err << kToolName << ": interrupted after " << cli::Counted(asked, "pending filing") << '\n';
       return kExitNotAllDone;
     }
   }
-  err << kToolName << ": asked again for " << asked << " pending filings\n";
+  err << kToolName << ": asked again for " << cli::Counted(asked, "pending filing") << '\n';
   return recordFailed ? kExitNotAllDone : kExitDone;
 }
 

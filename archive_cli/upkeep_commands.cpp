@@ -1,7 +1,9 @@
+#include <cstdint>
 #include <ostream>
 
 #include "archive/core/upkeep.h"
 #include "archive_cli/archive_commands.h"
+#include "cli/counted.h"
 #include "gateway/base/shown_text.h"
 
 namespace archivecli {
@@ -23,7 +25,8 @@ int Migrate(archive::Archive& archive, std::ostream& out) {
 }
 
 int PurgeFilings(archive::Archive& archive, const ArchiveCommand& command, std::ostream& out) {
-  out << "purged " << archive::Upkeep(archive).Purge(command.purge) << " filings\n";
+  const std::int64_t purged = archive::Upkeep(archive).Purge(command.purge);
+  out << "purged " << cli::Counted(static_cast<std::uint64_t>(purged), "filing") << '\n';
   return kExitDone;
 }
 

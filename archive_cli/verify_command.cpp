@@ -6,6 +6,7 @@
 #include "archive/core/upkeep.h"
 #include "archive_cli/archive_commands.h"
 #include "archive_cli/archive_tool_name.h"
+#include "cli/counted.h"
 #include "cli/signature_checker.h"
 #include "cli/signature_report.h"
 #include "gateway/base/shown_text.h"
@@ -55,8 +56,8 @@ int VerifyArchive(archive::Archive& archive, const ArchiveCommand& command, std:
       ++failures;
     }
   }
-  out << "checked " << checked
-      << " UPOs: " << (failures == 0 ? "all sound" : std::to_string(failures) + " failures") << '\n';
+  out << "checked " << cli::Counted(checked, "UPO") << ": "
+      << (failures == 0 ? "all sound" : cli::Counted(failures, "failure")) << '\n';
   return failures == 0 ? kExitDone : kExitNotAllDone;
 }
 

@@ -3,6 +3,7 @@
 #include <ostream>
 #include <variant>
 
+#include "cli/counted.h"
 #include "cli/tool_name.h"
 #include "foundation/file_bytes.h"
 
@@ -42,7 +43,7 @@ int RenderSavedUpo(const FetchOptions& options, std::ostream& err) {
 
 void ReportPdfCut(std::string_view tool, std::string_view subject, std::size_t valuesCut, std::ostream& err) {
   if (valuesCut == 0) return;
-  err << tool << ": " << subject << ": the PDF cuts " << valuesCut << (valuesCut == 1 ? " value" : " values")
+  err << tool << ": " << subject << ": the PDF cuts " << Counted(valuesCut, "value")
       << " too long to print (each cut says how many characters it leaves out)\n";
 }
 

@@ -115,7 +115,7 @@ TEST_F(UpoArchive, ImportsFoldersAndListsShowsAndChecksWhatItHolds) {
 
   const auto verified = Archive({"verify", "0f3a9c5e7d2b4a6c8e1f0a2b3c4d5e6f"});
   EXPECT_EQ(verified.exitCode, 0) << verified.err;
-  EXPECT_EQ(verified.out, "checked 1 UPOs: all sound\n");
+  EXPECT_EQ(verified.out, "checked 1 UPO: all sound\n");
   const auto afterCheck = JsonLines(Archive({"list", "--json"}).out);
   const nlohmann::json& checked =
       afterCheck[0]["refId"] == "0f3a9c5e7d2b4a6c8e1f0a2b3c4d5e6f" ? afterCheck[0] : afterCheck[1];
@@ -220,7 +220,7 @@ TEST_F(UpoArchive, ReportsBacksUpAndPurges) {
 
   const auto purged = Archive({"purge", "--before", "2030"});
   ASSERT_EQ(purged.exitCode, 0) << purged.err;
-  EXPECT_EQ(purged.out, "purged 1 filings\n");
+  EXPECT_EQ(purged.out, "purged 1 filing\n");
   EXPECT_EQ(Archive({"list"}).out, "");
 }
 

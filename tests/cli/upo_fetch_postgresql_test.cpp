@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "archive/core/archive.h"
+#include "archive/core/archive_error.h"
 #include "archive/core/catalogue.h"
 #include "cli/archive_module.h"
 #include "tests/archive/postgresql_cluster.h"
@@ -45,9 +46,20 @@ TEST_F(UpoFetchTest, ABatchThatLosesTheArchiveServerStillPrintsAndSavesItsUposAn
     if (i == 2) reply.delay = 1500ms;
     gateway.Enqueue(std::move(reply));
   }
+  const archive::ArchiveName name{archive::ArchiveKind::Postgresql, uri};
+  const auto firstAskCommitted = [&] {
+    try {
+      archive::Archive opened(cli::OpenArchiveConnection(name, archive::OpenMode::MustExist));
+      return !archive::Catalogue(opened).FindUpos("REF-1", {}, {}).empty();
+    } catch (const archive::ArchiveError&) {
+      return false;  // not made yet
+    }
+  };
   std::thread cut([&] {
-    // Bounded: a few seconds at most. The first ask is recorded before the second is sent.
-    for (int poll = 0; poll < 500 && gateway.Requests().size() < 2; ++poll) std::this_thread::sleep_for(10ms);
+    // Bounded: a few seconds at most. The server goes away once the first ask is committed, while
+    // the second waits for its answer.
+    for (int poll = 0; poll < 500 && !(gateway.Requests().size() >= 2 && firstAskCommitted()); ++poll)
+      std::this_thread::sleep_for(10ms);
     archivetest::RunAsSuperuser(*cluster, database,
                                 "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = "
                                 "current_database() AND pid <> pg_backend_pid()");
@@ -70,8 +82,7 @@ TEST_F(UpoFetchTest, ABatchThatLosesTheArchiveServerStillPrintsAndSavesItsUposAn
       << run.err;
 
   // What was committed before the server went away is there.
-  archive::Archive opened(
-      cli::OpenArchiveConnection({archive::ArchiveKind::Postgresql, uri}, archive::OpenMode::MustExist));
+  archive::Archive opened(cli::OpenArchiveConnection(name, archive::OpenMode::MustExist));
   EXPECT_EQ(archive::Catalogue(opened).FindUpos("REF-1", {}, {}).size(), 1u);
 }
 

@@ -439,9 +439,10 @@ std::vector<RecordedAsk> Recorder::WriteTogether(std::span<const AskRecord* cons
     // A UPO that two asks brought is added by the first; the later one finds it archived.
     const auto added = addedUpos.find(upos[i]->sha256);
     if (added == addedUpos.end()) continue;
-    written[i].upo = KeptUpo{added->second, asks[i]->signature};
+    const std::int64_t upoId = added->second;
     addedUpos.erase(added);
-    AppendDocumentRows(documents, added->second, *upos[i]);
+    written[i].upo = KeptUpo{upoId, asks[i]->signature};
+    AppendDocumentRows(documents, upoId, *upos[i]);
   }
   s.InsertDocuments(documents);
   // The UPOs archived before, with the verdicts they hold.
